@@ -1,0 +1,123 @@
+#include "TransactionForm.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "DebugOutput.h"
+
+namespace {
+
+// Every text field holds its own name, actTime a non-zero value.
+transactionForm FilledForm() {
+    transactionForm form;
+    for (const FormField& field : FormFields()) {
+        form.*field.member = std::string(field.name);
+    }
+    form.actTime = 1234567890;
+    return form;
+}
+
+}  // namespace
+
+TEST(TransactionForm, FieldTableHasEveryTextFieldInOrder) {
+    const char* expected[] = {"IssuerAccount",
+                              "OutAccount",
+                              "AccountIndex",
+                              "IssuerId",
+                              "IssuerRemark",
+                              "TXCode",
+                              "P_CODE",
+                              "upCODE",
+                              "sessionId",
+                              "transTime",
+                              "IFD_ID",
+                              "IFDCheckCode",
+                              "TAC_ID",
+                              "PIN",
+                              "AgencyNumber",
+                              "DepositBank",
+                              "DepositAccount",
+                              "DepositAccountName",
+                              "transAmount",
+                              "SNUM",
+                              "TSAC",
+                              "CancelNumber",
+                              "TaxType",
+                              "TaxDueDate",
+                              "TaxUnit",
+                              "readerType",
+                              "readerName",
+                              "DADAAccount",
+                              "AGSELFAMT",
+                              "NAGSELFAMT",
+                              "UserDefine",
+                              "PowerFeeNumber",
+                              "PowerFeeCheckCode",
+                              "CustomerId",
+                              "RemarksToYourself",
+                              "RemarksToOtherParty",
+                              "mobileNo",
+                              "mobileName",
+                              "mobileBank",
+                              "PreferentialTimes",
+                              "FidoOBCode1",
+                              "FidoOBCode2",
+                              "actId"};
+    ASSERT_EQ(FormFields().size(), std::size(expected));
+    std::set<std::string*> members;
+    transactionForm form;
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(FormFields()[i].name, expected[i]);
+        members.insert(&(form.*FormFields()[i].member));
+    }
+    EXPECT_EQ(members.size(), std::size(expected)) << "two rows name one member";
+}
+
+TEST(TransactionForm, ResetKeepsOnlyPCodeAccountNameAndCustomerId) {
+    transactionForm form = FilledForm();
+    ResetTransactionForm(form);
+    const std::set<std::string> kept{"P_CODE", "DepositAccountName", "CustomerId"};
+    for (const FormField& field : FormFields()) {
+        const std::string expected =
+            kept.contains(std::string(field.name)) ? std::string(field.name) : "";
+        EXPECT_EQ(form.*field.member, expected) << field.name;
+    }
+    EXPECT_EQ(form.actTime, 0);
+}
+
+TEST(TransactionForm, DumpWritesTheLabelsInOrderAndNeverThePin) {
+    transactionForm form = FilledForm();
+    form.PIN = "9999";
+    form.UserDefine = "a\nb";
+    form.actId = "id\n2";
+    platform::DebugCapture capture;
+    DumpTransactionForm(form);
+    EXPECT_EQ(capture.Text(),
+              "*******transactionForm*******:\n"
+              "TXCode:TXCode\nP_CODE:P_CODE\nupCODE:upCODE\nsessionId:sessionId\n"
+              "transTime:transTime\nIFD_ID:IFD_ID\nIFDCheckCode:IFDCheckCode\nTAC_ID:TAC_ID\n"
+              "AgencyNumber:AgencyNumber\nDepositBank:DepositBank\nDepositAccount:DepositAccount\n"
+              "transAmount:transAmount\nSNUM:SNUM\nTSAC:TSAC\nCancelNumber:CancelNumber\n"
+              "TaxType:TaxType\nTaxDueDate:TaxDueDate\nreaderType:readerType\n"
+              "readerName:readerName\nDADAAccount:DADAAccount\nAGSELFAMT:AGSELFAMT\n"
+              "NAGSELFAMT:NAGSELFAMT\nUserDefine:a\nb\nPowerFeeNumber:PowerFeeNumber\n"
+              "PowerFeeCheckCode:PowerFeeCheckCode\nRemarksToYourself:RemarksToYourself\n"
+              "RemarksToOtherParty:RemarksToOtherParty\nmobileNo:mobileNo\nmobileName:mobileName\n"
+              "mobileBank:mobileBank\nPreferentialTimes:PreferentialTimes\nactId:id\n2"
+              "\n*******transactionForm End*******:\n");
+    EXPECT_EQ(capture.Text().find("PIN"), std::string::npos);
+    EXPECT_EQ(capture.Text().find("9999"), std::string::npos);
+}
+
+TEST(TransactionForm, DumpOfAnEmptyFormStillWritesEveryLabel) {
+    transactionForm form;
+    platform::DebugCapture capture;
+    DumpTransactionForm(form);
+    const std::string text = capture.Text();
+    EXPECT_EQ(text.rfind("*******transactionForm*******:\nTXCode:\nP_CODE:\nupCODE:\n", 0), 0u);
+    EXPECT_NE(text.find("\nPreferentialTimes:\nactId:\n*******transactionForm End*******:\n"),
+              std::string::npos);
+    EXPECT_EQ(std::count(text.begin(), text.end(), ':'), 32 + 2);  // TXCode, 31 more, two rulers
+}
