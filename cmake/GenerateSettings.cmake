@@ -1,0 +1,35 @@
+# Writes a C++ source that defines GetBuildSettings() from the NAME=VALUE lines of INPUT.
+file(STRINGS "${INPUT}" lines ENCODING UTF-8)
+set(assignments "")
+foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+        continue()
+    endif()
+    if(NOT line MATCHES "^([A-Za-z][A-Za-z0-9]*)=(.*)$")
+        message(FATAL_ERROR "${INPUT}: not a NAME=VALUE line: ${line}")
+    endif()
+    set(name "${CMAKE_MATCH_1}")
+    set(value "${CMAKE_MATCH_2}")
+    string(REPLACE "\\" "\\\\" value "${value}")
+    string(REPLACE "\"" "\\\"" value "${value}")
+    string(APPEND assignments "    settings.${name} = \"${value}\";\n")
+endforeach()
+file(WRITE "${OUTPUT}.tmp"
+"// Generated from the settings file of the build; do not edit.
+#include \"BuildSettings.h\"
+
+namespace {
+BuildSettings Load() {
+    BuildSettings settings;
+${assignments}    return settings;
+}
+}  // namespace
+
+const BuildSettings& GetBuildSettings() {
+    static const BuildSettings settings = Load();
+    return settings;
+}
+")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

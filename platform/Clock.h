@@ -1,0 +1,70 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+using Milliseconds = std::chrono::milliseconds;
+
+// Where the service takes its time from: every pause, timer and time stamp goes through the
+// current clock, so tests can run minutes of waiting in no time.
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    // Monotonic time since an arbitrary start.
+    virtual Milliseconds Now() = 0;
+    // Seconds since the epoch, as time() gives them.
+    virtual std::int64_t WallSeconds() = 0;
+    // Blocks the calling thread for the duration.
+    virtual void Sleep(Milliseconds duration) = 0;
+};
+
+// The machine's clocks.
+class SystemClock final : public Clock {
+public:
+    Milliseconds Now() override;
+    std::int64_t WallSeconds() override;
+    void Sleep(Milliseconds duration) override;
+};
+
+// A clock that only moves when asked to: Sleep returns at once and moves the time on by the
+// duration, which it records.
+class VirtualClock : public Clock {
+public:
+    explicit VirtualClock(std::int64_t wallSeconds = 1'700'000'000) : wallStart_(wallSeconds) {}
+
+    Milliseconds Now() override { return now_; }
+    std::int64_t WallSeconds() override;
+    void Sleep(Milliseconds duration) override;
+
+    void Advance(Milliseconds duration) { now_ += duration; }
+    const std::vector<Milliseconds>& Sleeps() const { return sleeps_; }
+
+private:
+    Milliseconds now_{0};
+    std::int64_t wallStart_;
+    std::vector<Milliseconds> sleeps_;
+};
+
+// The current clock of the process (the system clock unless a test installed another).
+Clock& CurrentClock();
+
+// Installs a clock for its lifetime; for tests.
+class ScopedClock {
+public:
+    explicit ScopedClock(Clock& clock);
+    ~ScopedClock();
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+
+private:
+    Clock* previous_;
+};
+
+}  // namespace platform
+
+// The pause of the calling thread, in milliseconds, on the current clock.
+void Sleep(std::uint32_t milliseconds);
