@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+
+#include "CString.h"
+
+// Buttons and icons of a message box, and its results, with the values the dialogs compare.
+inline constexpr unsigned MB_OK = 0x0;
+inline constexpr unsigned MB_OKCANCEL = 0x1;
+inline constexpr unsigned MB_ICONERROR = 0x10;
+inline constexpr unsigned MB_ICONQUESTION = 0x20;
+inline constexpr unsigned MB_ICONWARNING = 0x30;
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+
+// Shows a modal message box on behalf of the calling thread and returns the button chosen.
+int MessageBox(const CString& text, const CString& caption, unsigned type);
+
+namespace platform {
+
+struct MessageBoxRequest {
+    CString text;
+    CString caption;
+    unsigned type;
+};
+
+using MessageBoxHandler = std::function<int(const MessageBoxRequest&)>;
+
+// Installs who shows the boxes (the window layer's host, or a test's script) and returns the one
+// it replaces. Without a handler a box is answered IDOK at once.
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+}  // namespace platform
