@@ -1,6 +1,9 @@
 # Writes a C++ source that defines GetBuildSettings() from the NAME=VALUE lines of INPUT.
+# REQUIRED, a comma-separated list of names, are the settings INPUT must give.
+cmake_policy(SET CMP0057 NEW)
 file(STRINGS "${INPUT}" lines ENCODING UTF-8)
 set(assignments "")
+set(given "")
 foreach(line IN LISTS lines)
     string(STRIP "${line}" line)
     if(line STREQUAL "" OR line MATCHES "^#")
@@ -14,6 +17,13 @@ foreach(line IN LISTS lines)
     string(REPLACE "\\" "\\\\" value "${value}")
     string(REPLACE "\"" "\\\"" value "${value}")
     string(APPEND assignments "    settings.${name} = \"${value}\";\n")
+    list(APPEND given "${name}")
+endforeach()
+string(REPLACE "," ";" required "${REQUIRED}")
+foreach(name IN LISTS required)
+    if(NOT name IN_LIST given)
+        message(FATAL_ERROR "${INPUT}: the setting ${name} is missing")
+    endif()
 endforeach()
 file(WRITE "${OUTPUT}.tmp"
 "// Generated from the settings file of the build; do not edit.

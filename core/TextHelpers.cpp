@@ -1,5 +1,6 @@
 #include "TextHelpers.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
@@ -61,4 +62,10 @@ int SplitCString(const CString& text, const CString& delimiter, CStringArray& pi
         from = at + delim.size();
     }
     return static_cast<int>(pieces.size());
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return upper(x) == upper(y); });
 }

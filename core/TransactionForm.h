@@ -64,6 +64,7 @@ struct FormField {
     std::string transactionForm::*member;
     bool dumped;  // written by DumpTransactionForm
     bool reset;   // emptied by ResetTransactionForm
+    bool copied;  // copied from a decoded request by RequestRecord::CopyToForm
 };
 
 // Every text field of transactionForm, in declaration order (actTime is not a text).

@@ -3,9 +3,19 @@
 #include <string>
 
 // Settings compiled into the executable from the settings file of the build. They are secrets:
-// nothing writes them to the debug output.
+// nothing writes them to the debug output. Every member is a text of the file as it stands;
+// binary values are hexadecimal there.
 struct BuildSettings {
-    std::string PrivateKeyPassword;
+    std::string PrivateKeyPassword;  // password of the request server's private key
+
+    // Key material shared with the bank host and its pages.
+    std::string BankPublicKeyText;  // RSA-2048 DER SubjectPublicKeyInfo, Base64 on one line
+    std::string KeyTableText;       // "NEWAES:<64 hex>;NEWCR:...;NEWMAC:...;NEWBHO:..." enciphered
+    std::string KeyTableKey;        // 64 hexadecimal digits: the AES-256 key of the key table
+    std::string FixedAesIV;         // 16 characters
+    std::string EnvelopeIV;         // 8 characters
+    std::string ChallengeToken;     // 8 characters
+    std::string ChallengeSuffix;    // 36 characters
 };
 
 const BuildSettings& GetBuildSettings();

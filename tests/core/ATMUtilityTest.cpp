@@ -16,7 +16,7 @@ TEST(ATMUtility, StartsEmptyWithAResetForm) {
                             [](char c) { return c == 0; }));
     for (const FormField& field : FormFields()) {
         EXPECT_EQ(state.Form.*field.member, "") << field.name;
-        EXPECT_EQ(state.Request.form.*field.member, "") << field.name;
+        EXPECT_EQ(state.Request.Form.*field.member, "") << field.name;
     }
     EXPECT_EQ(state.Form.actTime, 0);
     EXPECT_TRUE(state.Ifd.readerName.IsEmpty());

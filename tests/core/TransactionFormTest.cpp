@@ -87,6 +87,22 @@ TEST(TransactionForm, ResetKeepsOnlyPCodeAccountNameAndCustomerId) {
     EXPECT_EQ(form.actTime, 0);
 }
 
+TEST(TransactionForm, CopyOfADecodedRequestTakesTheRequestFields) {
+    const std::set<std::string> notCopied{"upCODE",
+                                          "DepositAccountName",
+                                          "PowerFeeNumber",
+                                          "PowerFeeCheckCode",
+                                          "RemarksToYourself",
+                                          "RemarksToOtherParty",
+                                          "PreferentialTimes",
+                                          "FidoOBCode1",
+                                          "FidoOBCode2",
+                                          "actId"};
+    for (const FormField& field : FormFields()) {
+        EXPECT_EQ(field.copied, !notCopied.contains(std::string(field.name))) << field.name;
+    }
+}
+
 TEST(TransactionForm, DumpWritesTheLabelsInOrderAndNeverThePin) {
     transactionForm form = FilledForm();
     form.PIN = "9999";

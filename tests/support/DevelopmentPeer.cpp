@@ -1,0 +1,24 @@
+#include "DevelopmentPeer.h"
+
+#include <stdexcept>
+
+const BankPeer& DevelopmentPeer() {
+    static const BankPeer peer = [] {
+        BankPeer loaded;
+        if (!loaded.LoadPrivateKey(ATM_TEST_PRIVATE_KEY)) {
+            throw std::runtime_error("cannot read " ATM_TEST_PRIVATE_KEY);
+        }
+        return loaded;
+    }();
+    return peer;
+}
+
+MessageBoxRecorder::MessageBoxRecorder()
+    : previous_(platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& box) {
+          shown.push_back(box);
+          return IDOK;
+      })) {}
+
+MessageBoxRecorder::~MessageBoxRecorder() {
+    platform::SetMessageBoxHandler(previous_);
+}
