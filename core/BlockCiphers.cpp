@@ -47,7 +47,7 @@ Step Run(const Cipher& cipher, std::string_view key, std::string_view iv, std::s
         crypto::Wipe(buffer);
         return Step::Final;
     }
-    buffer.resize(static_cast<std::size_t>(updated + finished));
+    buffer.resize(static_cast<std::size_t>(updated) + static_cast<std::size_t>(finished));
     output = std::move(buffer);
     return Step::Done;
 }

@@ -45,8 +45,8 @@ public:
 
     // The answer of "ListReaders" to a challenge: the MAC line of its first 10 bytes under NEWCR,
     // ChallengeToken and ChallengeSuffix, in RSA chunks. Empty when the challenge does not decrypt.
-    std::string challengeAES(
-        std::string_view challenge) const;  // NOLINT(readability-identifier-naming)
+    // NOLINTNEXTLINE(readability-identifier-naming): the operation's established name
+    std::string challengeAES(std::string_view challenge) const;
 
     // Field ciphers of encrypted requests: AES-256-CBC of hexadecimal text under NEWAES (A) or
     // NEWBHO (B) and a 16-byte IV. Malformed hexadecimal, a wrong key or padding gives none.

@@ -60,12 +60,20 @@ std::optional<std::string> IdentityField(std::string_view identity) {
     return Field({place(padded[0])}, std::string_view(padded).substr(1, 14));
 }
 
-std::string Xor(const std::string& a, const std::string& b) {
+// The XOR of the PIN field and the other field, sealed for the bank; empty without both fields.
+std::string SealBlock(const CCryptUtil& crypt, std::optional<std::string> pinField,
+                      const std::optional<std::string>& otherField) {
+    if (!pinField || !otherField) {
+        return {};
+    }
     std::string block(kBlockSize, '\0');
     for (std::size_t i = 0; i < kBlockSize; ++i) {
-        block[i] = static_cast<char>(a[i] ^ b[i]);
+        block[i] = static_cast<char>((*pinField)[i] ^ (*otherField)[i]);
     }
-    return block;
+    crypto::Wipe(*pinField);
+    std::string sealed = crypt.HsmRsaEncrypt(block);
+    crypto::Wipe(block);
+    return sealed;
 }
 
 }  // namespace
@@ -81,30 +89,12 @@ std::string CCryptUtil::EncryptPinBlock(std::string_view pin, std::string_view a
     if (pin.size() > kMaxPin || account.size() > kAccountDigits) {
         return {};
     }
-    auto pinField = PinField(pin);
-    const auto accountField = AccountField(account);
-    if (!pinField || !accountField) {
-        return {};
-    }
-    std::string block = Xor(*pinField, *accountField);
-    crypto::Wipe(*pinField);
-    std::string sealed = HsmRsaEncrypt(block);
-    crypto::Wipe(block);
-    return sealed;
+    return SealBlock(*this, PinField(pin), AccountField(account));
 }
 
 std::string CCryptUtil::EncryptIdPinBlock(std::string_view pin, std::string_view identity) const {
     if (pin.size() > kMaxIdPin || identity.size() > kMaxIdentity) {
         return {};
     }
-    auto pinField = PinField(pin);
-    const auto identityField = IdentityField(identity);
-    if (!pinField || !identityField) {
-        return {};
-    }
-    std::string block = Xor(*pinField, *identityField);
-    crypto::Wipe(*pinField);
-    std::string sealed = HsmRsaEncrypt(block);
-    crypto::Wipe(block);
-    return sealed;
+    return SealBlock(*this, PinField(pin), IdentityField(identity));
 }

@@ -37,7 +37,7 @@ std::string Text(std::size_t length) {
 
 TEST(CryptUtil, LoadsTheFourKeysOfTheBuild) {
     const CCryptUtil crypt;
-    const BankPeer::Keys& keys = DevelopmentPeer().keys();
+    const BankPeer::Keys& keys = DevelopmentPeer().DecipheredKeys();
     EXPECT_EQ(crypt.NEWAES, BytesToHex(keys.NEWAES));
     EXPECT_EQ(crypt.NEWCR, BytesToHex(keys.NEWCR));
     EXPECT_EQ(crypt.NEWMAC, BytesToHex(keys.NEWMAC));
@@ -240,7 +240,7 @@ TEST(CryptUtil, NoKeyMaterialReachesTheDebugOutput) {
     }
     ASSERT_NE(debug.Text(), "");
     const BuildSettings& s = GetBuildSettings();
-    const BankPeer::Keys& keys = DevelopmentPeer().keys();
+    const BankPeer::Keys& keys = DevelopmentPeer().DecipheredKeys();
     for (const std::string& secret :
          {s.KeyTableText, s.KeyTableKey, s.FixedAesIV, s.EnvelopeIV, s.ChallengeToken,
           s.ChallengeSuffix, BytesToHex(keys.NEWAES), BytesToHex(keys.NEWCR),

@@ -35,7 +35,7 @@ public:
     // Loads the bank's private key (PEM file, unencrypted); false when it cannot be read.
     bool LoadPrivateKey(const std::string& path);
 
-    const Keys& keys() const { return keys_; }
+    const Keys& DecipheredKeys() const { return keys_; }
 
     // The page: hexadecimal request values and the Base64 challenge of "ListReaders". Empty when
     // the keys did not load.
