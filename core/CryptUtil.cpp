@@ -1,6 +1,6 @@
 #include "CryptUtil.h"
 
-#include <openssl/rand.h>
+#include <openssl/crypto.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +14,7 @@
 #include "Digests.h"
 #include "HexText.h"
 #include "MessageBox.h"
+#include "RandomSource.h"
 #include "RsaPublicKey.h"
 
 namespace {
@@ -58,7 +59,7 @@ int DecodeKeyValue(std::string_view value, std::string_view tableKey, std::strin
 std::optional<std::string> MakeSessionKey() {
     static constexpr std::string_view kAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::array<std::uint32_t, kSessionKeySize> draws{};
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(draws.data()), sizeof(draws)) != 1) {
+    if (!crypto::RandomBytes({reinterpret_cast<unsigned char*>(draws.data()), sizeof(draws)})) {
         return std::nullopt;
     }
     std::string key;
