@@ -114,7 +114,8 @@ start_card_rig() {
     "$cardsim" --port "$CARD_RIG_PORT" --profile "$profile" <>"$state/card.ctl" \
         >"$state/cardsim.log" 2>&1 &
     echo $! >"$state/cardsim.pid"
-    if ! card_rig_wait_for "$state/cardsim.log" 100 "inserted"; then
+    if ! card_rig_wait_for "$state/cardsim.log" 100 "inserted" ||
+        ! card_rig_wait_for "$state/pcscd.log" 100 "Card inserted into $CARD_RIG_READER"; then
         log "card rig: the card simulator did not start; see $state/cardsim.log"
         stop_card_rig "$state"
         return 1
