@@ -16,8 +16,11 @@ std::atomic<Pcsc*>& Installed() {
 
 Pcsc& CurrentPcsc() {
     static PcscLite machine;
-    Pcsc* pcsc = Installed().load();
-    return pcsc != nullptr ? *pcsc : machine;
+    Pcsc* const installed = Installed().load();
+    if (installed != nullptr) {
+        return *installed;
+    }
+    return machine;
 }
 
 ScopedPcsc::ScopedPcsc(Pcsc& pcsc) : previous_(Installed().exchange(&pcsc)) {}

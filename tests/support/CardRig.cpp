@@ -15,8 +15,6 @@
 #include "CString.h"
 #include "PcscLite.h"
 
-extern char** environ;
-
 namespace card_rig {
 namespace {
 
@@ -85,6 +83,7 @@ CardSimulator::CardSimulator(const VirtualReader& reader, const std::string& pro
         args.insert(args.end(), {"--fault", fault});
     }
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& arg : args) {
         argv.push_back(arg.data());
     }

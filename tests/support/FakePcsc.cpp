@@ -1,6 +1,7 @@
 #include "FakePcsc.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace pcsc = platform::pcsc;
 
@@ -166,8 +167,9 @@ std::int32_t FakePcsc::ListReaders(platform::PcscContext context, std::vector<CS
     for (const auto& [name, reader] : readers_) {
         names.push_back(name);
     }
-    memory = reinterpret_cast<const void*>(nextHandle_++);
-    lists_[memory] = names;
+    auto list = std::make_unique<std::vector<CString>>(names);
+    memory = list.get();
+    lists_[memory] = std::move(list);
     return Recorded(Call::ListReaders, pcsc::kSuccess);
 }
 

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <vector>
@@ -123,7 +124,7 @@ private:
     std::map<CString, Reader> readers_;
     std::set<platform::PcscContext> contexts_;
     std::map<platform::PcscCard, Connection> cards_;
-    std::map<const void*, std::vector<CString>> lists_;
+    std::map<const void*, std::unique_ptr<std::vector<CString>>> lists_;
     std::map<Call, std::deque<std::int32_t>> failures_;
     std::map<Call, std::deque<std::function<void()>>> actions_;
     struct Scripted {
