@@ -100,6 +100,15 @@ bool ReadField(IfdContext& ifd, std::uint8_t record, std::size_t width, std::str
     return TakeField(read, width, text);
 }
 
+// Selects 1001 and reads the 16 characters of one record.
+std::int32_t ReadIssuerFileRecord(IfdContext& ifd, std::uint8_t record, std::string& text) {
+    std::int32_t result = SelectIntoLastSW(ifd, kIssuerFile);
+    if (result == 0) {
+        ReadField(ifd, record, kAccountWidth, text, result);
+    }
+    return result;
+}
+
 struct EntryList {
     std::uint8_t first;
     std::uint8_t last;
@@ -181,21 +190,11 @@ std::int32_t FISC_WriteRecordWithSNUMTAC(IfdContext& ifd, std::uint8_t p1, std::
 }
 
 std::int32_t FISC_ReadPrimaryAccount(IfdContext& ifd, std::string& account) {
-    std::int32_t result = SelectIntoLastSW(ifd, kIssuerFile);
-    if (result != 0) {
-        return result;
-    }
-    ReadField(ifd, 3, kAccountWidth, account, result);
-    return result;
+    return ReadIssuerFileRecord(ifd, 3, account);
 }
 
 std::int32_t FISC_ReadIssuerRecord(IfdContext& ifd, std::string& issuer) {
-    std::int32_t result = SelectIntoLastSW(ifd, kIssuerFile);
-    if (result != 0) {
-        return result;
-    }
-    ReadField(ifd, 1, kAccountWidth, issuer, result);
-    return result;
+    return ReadIssuerFileRecord(ifd, 1, issuer);
 }
 
 std::int32_t FISC_ReadIssuerAndAccount(IfdContext& ifd, std::string& account, std::string& issuer) {
