@@ -4,7 +4,13 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 # Debian packages each kind of work needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libssl-dev)
+# The reader layer and the card simulator.
+BUILD_PACKAGES+=(libpcsclite-dev)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev clang libclang-rt-14-dev)
+# The real card stack: pcscd with the virtual reader driver.
+TEST_PACKAGES+=(pcscd vsmartcard-vpcd)
+# The demo of scripts/run: pcscd, and the virtual reader when the machine has no pcscd of its own.
+RUN_PACKAGES=(pcscd vsmartcard-vpcd)
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
 

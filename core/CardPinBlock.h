@@ -1,0 +1,29 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// Overwrites bytes that held a secret, in a way the compiler keeps.
+void WipeSecret(std::span<std::uint8_t> bytes);
+
+// The 8-byte PIN block the card compares: the PIN text written over sixteen "F" characters (only
+// its first 16 characters count) and packed two hexadecimal digits a byte. Wiped when it ends.
+class CardPinBlock {
+public:
+    static constexpr std::size_t kSize = 8;
+
+    CardPinBlock() = default;
+    ~CardPinBlock();
+    CardPinBlock(const CardPinBlock&) = delete;
+    CardPinBlock& operator=(const CardPinBlock&) = delete;
+
+    // False, with the block left zero, when one of the 16 digits is not hexadecimal.
+    bool Pack(std::string_view pin);
+
+    const std::array<std::uint8_t, kSize>& Bytes() const { return bytes_; }
+
+private:
+    std::array<std::uint8_t, kSize> bytes_{};
+};

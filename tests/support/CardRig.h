@@ -1,0 +1,60 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The real card stack of the tests: the pcscd that the ctest fixture "pcscd" starts with the
+// project's virtual readers, and card simulators (the cardsim program) in those readers. Tests
+// that use it are declared with atm_test(... PCSCD), which makes them require the fixture and
+// run one at a time.
+namespace card_rig {
+
+struct VirtualReader {
+    const char* name;
+    std::uint16_t port;
+};
+
+inline constexpr VirtualReader kReader0{"ATM Virtual Reader 00 00", 35963};
+inline constexpr VirtualReader kReader1{"ATM Virtual Reader 00 01", 35964};
+
+// Empty when the fixture's pcscd serves; otherwise why not, for GTEST_SKIP.
+std::string Unavailable();
+
+// Waits until the reader reports a card (present) or none, asking pcsc-lite directly.
+bool WaitForCard(const VirtualReader& reader, bool present,
+                 std::chrono::milliseconds patience = std::chrono::seconds(10));
+
+// One cardsim program serving a profile in a reader; the card is in the reader once the
+// constructor returns (Inserted() tells whether it got there) and is taken out when it ends.
+class CardSimulator {
+public:
+    CardSimulator(const VirtualReader& reader, const std::string& profile,
+                  const std::vector<std::string>& faults = {});
+    ~CardSimulator();
+    CardSimulator(const CardSimulator&) = delete;
+    CardSimulator& operator=(const CardSimulator&) = delete;
+
+    bool Inserted() const { return inserted_; }
+    // Takes the card out (or puts it back) and waits until the reader reports it.
+    bool Remove();
+    bool Insert();
+    // The simulator's own account: "status inserted serial=1001 tries=3".
+    std::string Status();
+
+private:
+    bool Command(const std::string& command, const std::string& acknowledgement);
+    std::string ReadLine(std::chrono::milliseconds patience);
+
+    VirtualReader reader_;
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    std::string pending_;
+    bool inserted_ = false;
+};
+
+}  // namespace card_rig

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Clock.h"
+#include "DebugOutput.h"
+#include "FakePcsc.h"
+#include "FinancialCard.h"
+#include "HexBytes.h"
+#include "IfdReader.h"
+
+// A session of the reader layer on the in-process fake: one reader holding a postal card, a
+// virtual clock and the debug output captured.
+class FakeReaderTest : public ::testing::Test {
+protected:
+    static constexpr const char16_t* kReader = u"Fake Reader 0";
+    static constexpr const char* kReaderName = "Fake Reader 0";
+
+    FakeReaderTest() : card(cardsim::PostalCard()) {
+        fake.AddReader(kReader);
+        fake.InsertCard(kReader, card);
+    }
+
+    // Connects the session to the card and forgets what that took.
+    void Connect() {
+        ASSERT_EQ(IFD_ConnectCard(ifd, kReaderName), 0);
+        Forget();
+    }
+
+    void Forget() {
+        fake.ClearCalls();
+        card.ClearEvents();
+        trace.Clear();
+    }
+
+    // The commands transmitted since the last Forget, as hexadecimal text.
+    std::vector<std::string> Sent() const {
+        std::vector<std::string> sent;
+        for (const cardsim::Bytes& command : fake.Commands()) {
+            sent.push_back(HexOf(command));
+        }
+        return sent;
+    }
+
+    FakePcsc fake;
+    platform::ScopedPcsc usePcsc{fake};
+    platform::VirtualClock clock;
+    platform::ScopedClock useClock{clock};
+    platform::DebugCapture trace;
+    cardsim::FinancialCard card;
+    IfdContext ifd;  // last: it closes its session through the fake
+};
