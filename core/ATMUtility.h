@@ -50,6 +50,9 @@ public:
     std::int32_t IssuerId(std::string& issuerId);
     std::int32_t IssuerAccount();
     std::int32_t CardAccounts(TextList& accounts);
+    // The card's accounts for a card flow: 8800 after a warning box (captioned with the title,
+    // code page 950) when they cannot be read or there are none.
+    std::int32_t CardAccountsChecked(const std::string& title, TextList& accounts);
 
     // Commands with clear parameters; values[0] is request value 1.
     std::int32_t Inquiry(const CommandValues& values, std::string& output, std::string& remark);

@@ -7,43 +7,7 @@
 using V = const CommandValues&;
 using S = std::string&;
 
-std::int32_t CATMUtility::ConnectReader() {
-    return rc::kException;
-}
-std::int32_t CATMUtility::DisConnectReader() {
-    return rc::kException;
-}
-std::int32_t CATMUtility::ListReaders(const std::string&, S, TextList&) {
-    return rc::kException;
-}
-std::int32_t CATMUtility::CheckCardInsert(const std::string&, int&) {
-    return rc::kException;
-}
-std::int32_t CATMUtility::ReConnectCard(const std::string&, std::int16_t) {
-    return rc::kException;
-}
-std::int32_t CATMUtility::ConnectCard(const std::string&) {
-    return rc::kException;
-}
-std::int32_t CATMUtility::DisConnectCard(std::int16_t) {
-    return rc::kException;
-}
 std::int32_t CATMUtility::CheckCardInOut(const std::string&) {
-    return rc::kException;
-}
-std::int32_t CATMUtility::VerifyPIN(const std::string&) {
-    return rc::kException;
-}
-std::int32_t CATMUtility::ChangePassword(const std::string&) {
-    return rc::kException;
-}
-std::int32_t CATMUtility::IssuerId(S) {
-    return rc::kException;
-}
-std::int32_t CATMUtility::IssuerAccount() {
-    return rc::kException;
-}
-std::int32_t CATMUtility::CardAccounts(TextList&) {
     return rc::kException;
 }
 
