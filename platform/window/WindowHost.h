@@ -35,6 +35,13 @@ struct InputEvent {
         Close,         // the user asked to close the window
         BoxAnswer,     // the user answered a message box with `value`
     };
+    static InputEvent Of(Type type, int control = -1) {
+        InputEvent event;
+        event.type = type;
+        event.control = control;
+        return event;
+    }
+
     Type type = Type::Click;
     int control = -1;  // index of the control
     int value = 0;
