@@ -182,6 +182,16 @@ const WindowUpdate* HeadlessHost::Find(WindowId id) const {
     return found != windows_.end() ? &found->second.state : nullptr;
 }
 
+const WindowUpdate* HeadlessHost::FindShown(int templateId) const {
+    for (auto window = windows_.rbegin(); window != windows_.rend(); ++window) {
+        const WindowState& state = window->second.state.window;
+        if (state.templateId == templateId && state.kind == WindowKind::Dialog && state.visible) {
+            return &window->second.state;
+        }
+    }
+    return nullptr;
+}
+
 void HeadlessHost::Apply(Open& window, const std::vector<ControlState>& controls) {
     for (const ControlState& control : controls) {
         window.state.controls[static_cast<std::size_t>(control.index)] = control;

@@ -114,6 +114,8 @@ public:
     const std::vector<int>& ShownTemplates() const { return shown_; }
     // The window as last flushed, or null once it is closed.
     const WindowUpdate* Find(WindowId id) const;
+    // The newest open window of the template that has been shown, or null.
+    const WindowUpdate* FindShown(int templateId) const;
 
     void Create(const WindowLink& link, const WindowUpdate& initial) override;
     void Update(const WindowUpdate& update) override;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -13,6 +14,7 @@
 
 #include "Bitmap.h"
 #include "DeviceContext.h"
+#include "Picture.h"
 #include "QtTestApplication.h"
 #include "QtWindowHost.h"
 #include "TestDialog.h"
@@ -203,6 +205,19 @@ TEST(GdiText, DrawsWithTheSubstituteFontOnAnotherThreadInExactColours) {
         }
     }
     EXPECT_GT(green, 100);
+}
+
+TEST(Picture, DecodesAJpegCompiledIn) {
+    QImage drawn(450, 95, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(drawn.save(&buffer, "JPEG"));
+    const auto picture = platform::DecodePicture(std::string_view(bytes.constData(), bytes.size()));
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->Size(), (CSize{450, 95}));
+    EXPECT_EQ(picture->Colour(10, 10), RGB(255, 255, 255));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // with the Qt host on the offscreen platform and writes one PNG a state into the folder.
 
 #include <QApplication>
-
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -110,7 +109,8 @@ int main(int argc, char** argv) {
                 ++failures;
             }
         }
-        QMetaObject::invokeMethod(&application, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &application, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
     });
     application.exec();
     dialogs.join();
