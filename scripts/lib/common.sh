@@ -5,6 +5,10 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # Debian packages each kind of work needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libssl-dev)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev clang libclang-rt-14-dev)
+# The window layer: Qt Widgets (with its offscreen platform plugin) and the fonts it draws with.
+BUILD_PACKAGES+=(qt6-base-dev)
+TEST_PACKAGES+=(qt6-qpa-plugins fonts-arphic-uming fonts-liberation2)
+RUN_PACKAGES+=(qt6-qpa-plugins fonts-arphic-uming fonts-liberation2)
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
 
