@@ -1,15 +1,19 @@
 #include "QtWindowHost.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <map>
 #include <memory>
 #include <utility>
 
+#include "Clock.h"
 #include "HostDialog.h"
+#include "MessageLoop.h"
 #include "QtBridge.h"
 
 namespace platform {
@@ -140,9 +144,35 @@ public:
     }
 };
 
-QtWindowHost::QtWindowHost() : core_(std::make_unique<Core>()) {}
+QtWindowHost::QtWindowHost() : core_(std::make_unique<Core>()) {
+    // A modal run on the GUI thread itself (a box of the tray code) keeps Qt's events flowing,
+    // which also draws its own window.
+    MessageLoop& loop = MessageLoop::Current();
+    Core* core = core_.get();
+    loop.Queue()->SetWaker([core] {
+        QMetaObject::invokeMethod(
+            core, [] {}, Qt::QueuedConnection);
+    });
+    loop.SetWaiter([queue = loop.Queue()](std::optional<Milliseconds> deadline) {
+        // Posted events first: inside a handler of one, the event loop would hold them back.
+        QCoreApplication::sendPostedEvents();
+        const Milliseconds now = CurrentClock().Now();
+        if (queue->HasMessages() || (deadline && *deadline <= now)) {
+            return;
+        }
+        QEventLoop wait;
+        if (deadline) {
+            QTimer::singleShot(std::chrono::milliseconds(*deadline - now), &wait, [] {});
+        }
+        wait.processEvents(QEventLoop::WaitForMoreEvents);
+    });
+}
 
-QtWindowHost::~QtWindowHost() = default;
+QtWindowHost::~QtWindowHost() {
+    MessageLoop& loop = MessageLoop::Current();
+    loop.SetWaiter(nullptr);
+    loop.Queue()->SetWaker(nullptr);
+}
 
 void QtWindowHost::Create(const WindowLink& link, const WindowUpdate& initial) {
     QMetaObject::invokeMethod(

@@ -52,7 +52,13 @@ void MessageLoop::HandleNext() {
         Fire(static_cast<std::size_t>(next - timers_.begin()), now);
         return;
     }
-    queue_->Wait(clock, next != timers_.end() ? std::optional(next->due) : std::nullopt);
+    const std::optional<Milliseconds> deadline =
+        next != timers_.end() ? std::optional(next->due) : std::nullopt;
+    if (waiter_) {
+        waiter_(deadline);
+    } else {
+        queue_->Wait(clock, deadline);
+    }
 }
 
 void MessageLoop::Dispatch(MessageQueue::Message& message) {

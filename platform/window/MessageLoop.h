@@ -39,6 +39,12 @@ public:
     // A call on this thread once the delay has passed and nothing else is waiting; for scripts.
     UINT_PTR CallAfter(Milliseconds delay, std::function<void()> call);
 
+    // How this thread waits for its next message until the deadline (none: no limit). The default
+    // waits on the queue; a thread that runs another event loop (the GUI thread) runs that one
+    // instead, and sets the queue's waker so posts wake it.
+    using Waiter = std::function<void(std::optional<Milliseconds> deadline)>;
+    void SetWaiter(Waiter waiter) { waiter_ = std::move(waiter); }
+
     void Add(WindowModel& window);
     void Remove(WindowModel& window);
     WindowModel* Find(WindowId id) const;
@@ -68,6 +74,7 @@ private:
     std::vector<Timer> timers_;
     std::uint64_t nextOrder_ = 0;
     UINT_PTR nextCallId_ = 1;
+    Waiter waiter_;
 };
 
 }  // namespace platform

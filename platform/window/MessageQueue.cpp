@@ -15,7 +15,7 @@ void MessageQueue::PostInput(WindowId window, InputEvent input) {
         const std::lock_guard lock(mutex_);
         messages_.push_back({window, std::move(input), {}});
     }
-    signal_.notify_all();
+    Wake();
 }
 
 void MessageQueue::PostCall(std::function<void()> call) {
@@ -23,7 +23,7 @@ void MessageQueue::PostCall(std::function<void()> call) {
         const std::lock_guard lock(mutex_);
         messages_.push_back({0, {}, std::move(call)});
     }
-    signal_.notify_all();
+    Wake();
 }
 
 void MessageQueue::RequestStop() {
@@ -31,7 +31,29 @@ void MessageQueue::RequestStop() {
         const std::lock_guard lock(mutex_);
         stop_.store(true);
     }
+    Wake();
+}
+
+void MessageQueue::SetWaker(std::function<void()> waker) {
+    const std::lock_guard lock(mutex_);
+    waker_ = std::move(waker);
+}
+
+void MessageQueue::Wake() {
     signal_.notify_all();
+    std::function<void()> waker;
+    {
+        const std::lock_guard lock(mutex_);
+        waker = waker_;
+    }
+    if (waker) {
+        waker();
+    }
+}
+
+bool MessageQueue::HasMessages() {
+    const std::lock_guard lock(mutex_);
+    return !messages_.empty() || stop_.load();
 }
 
 std::optional<MessageQueue::Message> MessageQueue::TryTake() {

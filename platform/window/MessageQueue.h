@@ -34,16 +34,24 @@ public:
     bool StopRequested() const { return stop_.load(); }
     void ClearStop() { stop_.store(false); }
 
+    // Called after every post, from the posting thread: wakes a loop that waits in another
+    // event loop (the GUI thread's).
+    void SetWaker(std::function<void()> waker);
+
     // The loop's side.
+    bool HasMessages();
     std::optional<Message> TryTake();
     // Waits on `clock` until a message or a stop arrives, or the deadline passes.
     void Wait(Clock& clock, std::optional<Milliseconds> deadline);
 
 private:
+    void Wake();
+
     std::mutex mutex_;
     std::condition_variable signal_;
     std::deque<Message> messages_;
     std::atomic<bool> stop_{false};
+    std::function<void()> waker_;
 };
 
 }  // namespace platform

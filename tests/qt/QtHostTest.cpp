@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -164,6 +165,22 @@ TEST_F(QtHost, EscapeAndCloseEndWithCancel) {
         EXPECT_EQ(result.load(), IDCANCEL) << (close ? "close" : "Esc");
         ASSERT_TRUE(SpinUntil([&] { return host.Widget(id) == nullptr; }));
     }
+}
+
+TEST_F(QtHost, MessageBoxOnTheGuiThreadItselfKeepsQtRunning) {
+    QTimer::singleShot(0, [] {
+        QMessageBox* box = nullptr;
+        const bool ok = SpinUntil([&] {
+            box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            return box != nullptr && box->isVisible();
+        });
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(box->windowTitle(), QString::fromUtf8("Vextal"));
+        QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+    });
+    EXPECT_EQ(
+        MessageBox(u"產生元件Tray icon失敗，請重新啟動", u"Vextal", MB_OKCANCEL | MB_ICONERROR),
+        IDCANCEL);
 }
 
 TEST_F(QtHost, ProgrammaticSelectionFiresNoHandlerButTheUsersChoiceDoes) {
