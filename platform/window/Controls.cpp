@@ -236,21 +236,14 @@ int CComboBox::GetLBTextLen(int index) const {
 }
 
 int CComboBox::FindString(int start, const CString& text) const {
-    const ControlState* control = ControlData();
-    if (control == nullptr) {
-        return CB_ERR;
-    }
-    const int count = static_cast<int>(control->items.size());
-    for (int step = 1; step <= count; ++step) {
-        const int index = ((start < 0 ? -1 : start) + step) % count;
-        if (StartsWithNoCase(control->items[static_cast<std::size_t>(index)], text)) {
-            return index;
-        }
-    }
-    return CB_ERR;
+    return FindItem(start, [&text](const CString& item) { return StartsWithNoCase(item, text); });
 }
 
 int CComboBox::FindStringExact(int start, const CString& text) const {
+    return FindItem(start, [&text](const CString& item) { return EqualNoCase(item, text); });
+}
+
+int CComboBox::FindItem(int start, const std::function<bool(const CString&)>& matches) const {
     const ControlState* control = ControlData();
     if (control == nullptr) {
         return CB_ERR;
@@ -258,7 +251,7 @@ int CComboBox::FindStringExact(int start, const CString& text) const {
     const int count = static_cast<int>(control->items.size());
     for (int step = 1; step <= count; ++step) {
         const int index = ((start < 0 ? -1 : start) + step) % count;
-        if (EqualNoCase(control->items[static_cast<std::size_t>(index)], text)) {
+        if (matches(control->items[static_cast<std::size_t>(index)])) {
             return index;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "Wnd.h"
@@ -55,6 +56,9 @@ public:
     int FindString(int start, const CString& text) const;
     int FindStringExact(int start, const CString& text) const;
     int SelectString(int start, const CString& text);
+
+private:
+    int FindItem(int start, const std::function<bool(const CString&)>& matches) const;
 };
 
 class CListCtrl : public CWnd {

@@ -79,11 +79,14 @@ void ScriptedWindow::Post(InputEvent event) const {
     }
 }
 
-void ScriptedWindow::Click(int id) {
-    InputEvent event;
-    event.type = InputEvent::Type::MouseDown;
-    event.control = IndexOf(id);
+void ScriptedWindow::PostTo(InputEvent::Type type, int id, int value) const {
+    InputEvent event = InputEvent::Of(type, IndexOf(id));
+    event.value = value;
     Post(std::move(event));
+}
+
+void ScriptedWindow::Click(int id) {
+    PostTo(InputEvent::Type::MouseDown, id);
 }
 
 void ScriptedWindow::Key(UINT vk, bool alt) {
@@ -109,32 +112,19 @@ void ScriptedWindow::Type(int id, std::u16string_view text) {
 }
 
 void ScriptedWindow::Choose(int id, int item) {
-    InputEvent event;
-    event.type = InputEvent::Type::ComboChosen;
-    event.control = IndexOf(id);
-    event.value = item;
-    Post(std::move(event));
+    PostTo(InputEvent::Type::ComboChosen, id, item);
 }
 
 void ScriptedWindow::Focus(int id) {
-    InputEvent event;
-    event.type = InputEvent::Type::Focus;
-    event.control = IndexOf(id);
-    Post(std::move(event));
+    PostTo(InputEvent::Type::Focus, id);
 }
 
 void ScriptedWindow::SelectRow(int id, int row) {
-    InputEvent event;
-    event.type = InputEvent::Type::ListSelected;
-    event.control = IndexOf(id);
-    event.value = row;
-    Post(std::move(event));
+    PostTo(InputEvent::Type::ListSelected, id, row);
 }
 
 void ScriptedWindow::Close() {
-    InputEvent event;
-    event.type = InputEvent::Type::Close;
-    Post(std::move(event));
+    Post(InputEvent::Of(InputEvent::Type::Close));
 }
 
 void ScriptedWindow::After(Milliseconds delay, std::function<void(ScriptedWindow&)> next) {
@@ -149,20 +139,13 @@ void ScriptedWindow::After(Milliseconds delay, std::function<void(ScriptedWindow
 }
 
 void ScriptedBox::Answer(int result) const {
-    InputEvent event;
-    event.type = InputEvent::Type::BoxAnswer;
+    InputEvent event = InputEvent::Of(InputEvent::Type::BoxAnswer);
     event.value = result;
     link_.Post(std::move(event));
 }
 
 void ScriptedBox::AnswerAfter(Milliseconds delay, int result) const {
-    const WindowLink link = link_;
-    MessageLoop::Current().CallAfter(delay, [link, result] {
-        InputEvent event;
-        event.type = InputEvent::Type::BoxAnswer;
-        event.value = result;
-        link.Post(std::move(event));
-    });
+    MessageLoop::Current().CallAfter(delay, [box = *this, result] { box.Answer(result); });
 }
 
 HeadlessHost::HeadlessHost() : install_(*this) {}

@@ -50,6 +50,7 @@ public:
 
 private:
     void Post(InputEvent event) const;
+    void PostTo(InputEvent::Type type, int id, int value = 0) const;
     int IndexOf(int id) const;
 
     HeadlessHost* host_;

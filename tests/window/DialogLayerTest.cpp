@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Clock.h"
+#include "HeadlessDialogTest.h"
 #include "HeadlessHost.h"
 #include "MessageLoop.h"
 #include "TestDialog.h"
@@ -28,17 +29,7 @@ void PressInTurn(ScriptedWindow& window, std::vector<std::pair<UINT, bool>> keys
     window.After(0ms, [keys](ScriptedWindow& w) { PressInTurn(w, keys); });
 }
 
-class DialogLayer : public ::testing::Test {
-protected:
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock{clock};
-    platform::HeadlessHost host;
-    TestDialog dialog;
-
-    void Script(std::function<void(ScriptedWindow&)> script) {
-        host.OnShow(test_dialog::kTemplateId, std::move(script));
-    }
-};
+class DialogLayer : public HeadlessDialogTest {};
 
 TEST_F(DialogLayer, ClickReachesTheCommandAndEndsWithItsResult) {
     dialog.confirmResult = 0x6620;

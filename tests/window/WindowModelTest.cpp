@@ -7,6 +7,7 @@
 #include "ClientDC.h"
 #include "Clock.h"
 #include "ComboOrder.h"
+#include "HeadlessDialogTest.h"
 #include "HeadlessHost.h"
 #include "MessageLoop.h"
 #include "TestDialog.h"
@@ -17,17 +18,7 @@ using test_dialog::TestDialog;
 
 namespace {
 
-class WindowModel : public ::testing::Test {
-protected:
-    platform::VirtualClock clock;
-    platform::ScopedClock useClock{clock};
-    platform::HeadlessHost host;
-    TestDialog dialog;
-
-    void Script(std::function<void(ScriptedWindow&)> script) {
-        host.OnShow(test_dialog::kTemplateId, std::move(script));
-    }
-};
+class WindowModel : public HeadlessDialogTest {};
 
 TEST_F(WindowModel, FocusMovesWithNotificationsAndEnterGoesToTheFocusedButton) {
     dialog.countdown = -1;
@@ -171,6 +162,45 @@ TEST_F(WindowModel, ModelessWindowShowsWhatItsDeviceContextDrew) {
     prompt.DestroyWindow();
     EXPECT_FALSE(prompt.GetSafeHwnd());
     EXPECT_EQ(host.FindShown(191), nullptr);
+}
+
+TEST_F(WindowModel, SortedComboKeepsThePlaceholderFirstAndFindsByPrefix) {
+    using enum platform::ControlKind;
+    static constexpr platform::ControlTemplate kControls[] = {
+        {1056, ComboBox, u"", 0, 0, 100, 80, platform::dlg::Sorted}};
+    static constexpr platform::DialogTemplate kBanks{9002, u"", {}, 120, 100, 0, kControls};
+    class Banks : public CDialog {
+    public:
+        Banks() : CDialog(kBanks) {}
+        std::vector<CString> items;
+        int selected = -2;
+        int found = -2;
+        int left = -2;
+
+    protected:
+        BOOL OnInitDialog() override {
+            CDialog::OnInitDialog();
+            auto* combo = static_cast<CComboBox*>(GetDlgItem(1056));
+            for (const char16_t* text :
+                 {u"700中華郵政", u"==選擇銀行代號==", u"004臺灣銀行", u"812台新"}) {
+                combo->AddString(text);
+            }
+            combo->SetCurSel(combo->FindString(-1, u"70"));
+            selected = combo->GetCurSel();
+            found = combo->FindString(2, u"00");  // searches on from item 3, round to the top
+            left = combo->DeleteString(0);
+            for (int i = 0; i < combo->GetCount(); ++i) {
+                items.push_back(combo->GetLBText(i));
+            }
+            EndDialog(0);
+            return TRUE;
+        }
+    } banks;
+    EXPECT_EQ(banks.DoModal(), 0);
+    EXPECT_EQ(banks.selected, 2);
+    EXPECT_EQ(banks.found, 1);
+    EXPECT_EQ(banks.left, 3);
+    EXPECT_EQ(banks.items, (std::vector<CString>{u"004臺灣銀行", u"700中華郵政", u"812台新"}));
 }
 
 TEST(ComboOrder, FollowsTheDesktopCollation) {
