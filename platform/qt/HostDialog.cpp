@@ -491,6 +491,11 @@ bool HostDialog::ForwardKey(QObject* watched, QKeyEvent* event) {
     input.key.control = (event->modifiers() & Qt::ControlModifier) != 0;
     input.key.text = FromQString(event->text());
     input.key.token = token;
+    const int index = IndexOf(watched);
+    if (index >= 0 && items_[static_cast<std::size_t>(index)].state.kind == ControlKind::ComboBox) {
+        auto* combo = static_cast<QComboBox*>(items_[static_cast<std::size_t>(index)].widget);
+        input.key.dropDown = combo->view()->isVisible();
+    }
     Post(std::move(input));
     return true;
 }

@@ -265,7 +265,8 @@ BOOL CDialog::IsDialogMessage(MSG* message) {
     if (!window_ || message == nullptr) {
         return FALSE;
     }
-    if (message->message == WM_KEYDOWN) {
+    const platform::KeyInput* key = window_->CurrentKey();
+    if (message->message == WM_KEYDOWN && (key == nullptr || !key->dropDown)) {
         const int focus = window_->Focus();
         switch (message->wParam) {
             case VK_RETURN: {

@@ -17,6 +17,7 @@ struct KeyInput {
     bool shift = false;
     bool control = false;
     CString text;             // the characters it types, if any
+    bool dropDown = false;    // it went to an open drop-down list, which takes Enter, Esc and Tab
     std::uint64_t token = 0;  // the host's own reference, handed back with PassKey
 };
 
