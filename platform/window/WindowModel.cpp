@@ -128,8 +128,8 @@ WindowModel::WindowModel(const DialogTemplate& dialogTemplate, CDialog& dialog, 
             control.text.Empty();
         }
         slot.own = MakeObject(source.kind);
-        slot.object = slot.own.get();
         controls_.push_back(std::move(slot));
+        controls_.back().object = controls_.back().own.get();
     }
     for (std::size_t i = 0; i < controls_.size(); ++i) {
         controls_[i].object->model_ = this;
