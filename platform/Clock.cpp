@@ -1,6 +1,9 @@
 #include "Clock.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 namespace platform {
@@ -17,6 +20,21 @@ std::atomic<Clock*>& Installed() {
 }
 
 }  // namespace
+
+void Clock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& signal,
+                      std::optional<Milliseconds> deadline, const std::function<bool()>& ready) {
+    while (!ready()) {
+        if (!deadline) {
+            signal.wait(lock);
+            continue;
+        }
+        const Milliseconds left = *deadline - Now();
+        if (left <= Milliseconds(0)) {
+            return;
+        }
+        signal.wait_for(lock, left);
+    }
+}
 
 Milliseconds SystemClock::Now() {
     return std::chrono::duration_cast<Milliseconds>(
@@ -40,6 +58,23 @@ std::int64_t VirtualClock::WallSeconds() {
 void VirtualClock::Sleep(Milliseconds duration) {
     sleeps_.push_back(duration);
     now_ += duration;
+}
+
+void VirtualClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& signal,
+                             std::optional<Milliseconds> deadline,
+                             const std::function<bool()>& ready) {
+    if (ready()) {
+        return;
+    }
+    if (deadline) {
+        now_ = std::max(now_, *deadline);
+        return;
+    }
+    // Nothing will ever come due on this clock; only another thread can end the wait.
+    if (!signal.wait_for(lock, std::chrono::seconds(20), ready)) {
+        std::fputs("VirtualClock: a wait without deadline found nothing to wait for\n", stderr);
+        std::abort();
+    }
 }
 
 Clock& CurrentClock() {

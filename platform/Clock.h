@@ -1,7 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -20,6 +24,12 @@ public:
     virtual std::int64_t WallSeconds() = 0;
     // Blocks the calling thread for the duration.
     virtual void Sleep(Milliseconds duration) = 0;
+
+    // Blocks until ready() holds or Now() reaches the deadline (none: no time limit). The caller
+    // holds `lock`, which guards what ready() reads; whoever changes that notifies `signal`.
+    virtual void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& signal,
+                           std::optional<Milliseconds> deadline,
+                           const std::function<bool()>& ready);
 };
 
 // The machine's clocks.
@@ -31,7 +41,9 @@ public:
 };
 
 // A clock that only moves when asked to: Sleep returns at once and moves the time on by the
-// duration, which it records.
+// duration, which it records. A wait with a deadline that finds nothing ready jumps to the
+// deadline, so a message loop with nothing queued runs straight to its next timer; a wait without
+// deadline waits in real time for another thread, and ends the process when none comes.
 class VirtualClock : public Clock {
 public:
     explicit VirtualClock(std::int64_t wallSeconds = 1'700'000'000) : wallStart_(wallSeconds) {}
@@ -39,6 +51,9 @@ public:
     Milliseconds Now() override { return now_; }
     std::int64_t WallSeconds() override;
     void Sleep(Milliseconds duration) override;
+    void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& signal,
+                   std::optional<Milliseconds> deadline,
+                   const std::function<bool()>& ready) override;
 
     void Advance(Milliseconds duration) { now_ += duration; }
     const std::vector<Milliseconds>& Sleeps() const { return sleeps_; }

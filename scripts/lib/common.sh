@@ -12,6 +12,11 @@ TEST_PACKAGES+=(pcscd vsmartcard-vpcd)
 # The demo of scripts/run: pcscd, and the virtual reader when the machine has no pcscd of its own.
 RUN_PACKAGES=(pcscd vsmartcard-vpcd)
 
+# The window layer: Qt Widgets (with its offscreen platform plugin) and the fonts it draws with.
+BUILD_PACKAGES+=(qt6-base-dev)
+TEST_PACKAGES+=(qt6-qpa-plugins fonts-arphic-uming fonts-liberation2)
+RUN_PACKAGES+=(qt6-qpa-plugins fonts-arphic-uming fonts-liberation2)
+
 log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
 
 as_root() {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 using namespace std::chrono_literals;
 
 TEST(Clock, SleepGoesThroughTheInstalledClock) {
@@ -23,4 +27,38 @@ TEST(Clock, SystemClockSleeps) {
     clock.Sleep(20ms);
     EXPECT_GE(clock.Now() - before, 20ms);
     EXPECT_GT(clock.WallSeconds(), 1'600'000'000);
+}
+
+TEST(Clock, WaitsUntilReadyOrTheDeadline) {
+    std::mutex mutex;
+    std::condition_variable signal;
+    bool ready = false;
+    const auto isReady = [&] { return ready; };
+
+    // A virtual clock with nothing ready jumps to the deadline; one that is ready does not move.
+    platform::VirtualClock virtualClock;
+    std::unique_lock lock(mutex);
+    virtualClock.WaitUntil(lock, signal, 5000ms, isReady);
+    EXPECT_EQ(virtualClock.Now(), 5000ms);
+    ready = true;
+    virtualClock.WaitUntil(lock, signal, 9000ms, isReady);
+    EXPECT_EQ(virtualClock.Now(), 5000ms);
+
+    // The system clock waits the time out, or until another thread makes it ready.
+    platform::SystemClock systemClock;
+    ready = false;
+    const auto before = systemClock.Now();
+    systemClock.WaitUntil(lock, signal, before + 20ms, isReady);
+    EXPECT_GE(systemClock.Now() - before, 20ms);
+    lock.unlock();
+    std::thread other([&] {
+        const std::lock_guard guard(mutex);
+        ready = true;
+        signal.notify_all();
+    });
+    lock.lock();
+    systemClock.WaitUntil(lock, signal, std::nullopt, isReady);
+    EXPECT_TRUE(ready);
+    lock.unlock();
+    other.join();
 }

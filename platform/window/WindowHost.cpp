@@ -1,0 +1,40 @@
+#include "WindowHost.h"
+
+#include <atomic>
+
+#include "LayerMessageBox.h"
+#include "MessageBox.h"
+
+namespace platform {
+namespace {
+
+std::atomic<WindowHost*>& Installed() {
+    static std::atomic<WindowHost*> host{nullptr};
+    return host;
+}
+
+}  // namespace
+
+WindowHost* CurrentWindowHost() {
+    return Installed().load();
+}
+
+void SetWindowHost(WindowHost* host) {
+    Installed().store(host);
+    if (host != nullptr) {
+        SetMessageBoxHandler(
+            [](const MessageBoxRequest& request) { return RunMessageBox(request, nullptr); });
+    } else {
+        SetMessageBoxHandler(nullptr);
+    }
+}
+
+ScopedWindowHost::ScopedWindowHost(WindowHost& host) : previous_(CurrentWindowHost()) {
+    SetWindowHost(&host);
+}
+
+ScopedWindowHost::~ScopedWindowHost() {
+    SetWindowHost(previous_);
+}
+
+}  // namespace platform

@@ -1,0 +1,22 @@
+#include <iterator>
+
+#include "DialogTemplate.h"
+#include "Templates.h"
+
+namespace {
+
+// Every template of the program; one line a template.
+const platform::DialogTemplate* const kTemplates[] = {
+    &resources::kTemplate191,
+};
+
+}  // namespace
+
+const platform::DialogTemplate* FindDialogTemplate(int id) {
+    for (const platform::DialogTemplate* found : kTemplates) {
+        if (found->id == id) {
+            return found;
+        }
+    }
+    return nullptr;
+}

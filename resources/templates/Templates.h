@@ -1,0 +1,10 @@
+#pragma once
+
+#include "DialogTemplate.h"
+
+// The dialog templates of the program, one file each, listed in DialogTemplates.cpp.
+namespace resources {
+
+extern const platform::DialogTemplate kTemplate191;  // the card re-insert prompt
+
+}  // namespace resources
