@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "ATMUtility.h"
+#include "CardInOut.h"
 #include "CryptUtil.h"
 #include "DebugOutput.h"
 #include "FiscCard.h"
@@ -16,6 +17,8 @@ namespace {
 
 // A reader name the page hands over is held in 128 bytes: at most 127 of code page 950 text.
 constexpr std::size_t kMaxReaderNameBytes = 127;
+// Polls the customer has to pull the card out and insert it again.
+constexpr int kCardInOutPolls = 600;
 
 // Runs a handler body; an exception becomes 99.
 template <typename Body>
@@ -110,6 +113,13 @@ std::int32_t CATMUtility::DisConnectCard(std::int16_t disposition) {
     return Guarded([&] {
         IFD_DisConnectCard(Ifd, ToDisposition(disposition));
         return rc::kOk;
+    });
+}
+
+std::int32_t CATMUtility::CheckCardInOut(const std::string& readerName) {
+    return Guarded([&] {
+        const std::int32_t reset = IFD_ResetConnection(Ifd, readerName);
+        return reset != rc::kOk ? reset : InnerCardInOut(Ifd, kCardInOutPolls);
     });
 }
 

@@ -7,10 +7,6 @@
 using V = const CommandValues&;
 using S = std::string&;
 
-std::int32_t CATMUtility::CheckCardInOut(const std::string&) {
-    return rc::kException;
-}
-
 std::int32_t CATMUtility::Inquiry(V, S, S) {
     return rc::kException;
 }

@@ -11,6 +11,7 @@
 #include "DevelopmentPeer.h"
 #include "FakePcsc.h"
 #include "FinancialCard.h"
+#include "HeadlessHost.h"
 #include "Pcsc.h"
 
 using ::testing::HasSubstr;
@@ -181,4 +182,17 @@ TEST_F(CardCommands, ReaderNamesLongerThanTheBufferAreRefused) {
     EXPECT_EQ(Dispatch("CheckCardInsert||" + std::string(128, 'R')),
               "CheckCardInsert||" + std::to_string(platform::pcsc::kUnknownReader) + "||");
     EXPECT_TRUE(fake.CallKinds().empty());
+}
+
+TEST_F(CardCommands, CheckCardInOutResetsTheSessionAndWaitsForTheCard) {
+    platform::HeadlessHost host;
+    Connect();
+    // The customer never moves the card: the prompt gives up after its 600 polls.
+    EXPECT_EQ(Dispatch(std::string("CheckCardInOut||") + kReaderName), "CheckCardInOut||-1||");
+    EXPECT_EQ(host.ShownTemplates(), std::vector<int>{191});
+    fake.RemoveCard(kReader);
+    EXPECT_EQ(Dispatch(std::string("CheckCardInOut||") + kReaderName),
+              "CheckCardInOut||-2146435060||")
+        << "no card to reconnect to: the prompt is not shown";
+    EXPECT_EQ(host.ShownTemplates().size(), 1u);
 }

@@ -1,20 +1,22 @@
-# Runs the gallery on the card prompt's template and checks the picture it writes.
+# Runs the gallery on the card prompt's template and checks the pictures of its two states.
 set(folder "${CMAKE_CURRENT_BINARY_DIR}/gallery-191")
 file(REMOVE_RECURSE "${folder}")
 execute_process(COMMAND "${TOOL}" 191 "${folder}" OUTPUT_VARIABLE output RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "gallery exited with ${status}")
 endif()
-set(picture "${folder}/191-initial.png")
-if(NOT EXISTS "${picture}" OR NOT output MATCHES "191-initial\\.png")
-    message(FATAL_ERROR "no picture of template 191: ${output}")
-endif()
-# The PNG header: signature, then the IHDR chunk with width 359 and height 93 (239 x 57 dialog
-# units of the default font).
-file(READ "${picture}" header LIMIT 24 HEX)
-if(NOT header STREQUAL "89504e470d0a1a0a0000000d49484452000001670000005d")
-    message(FATAL_ERROR "unexpected picture header ${header}")
-endif()
+foreach(state pull-out insert)
+    set(picture "${folder}/191-${state}.png")
+    if(NOT EXISTS "${picture}" OR NOT output MATCHES "191-${state}\\.png")
+        message(FATAL_ERROR "no picture of template 191 in state ${state}: ${output}")
+    endif()
+    # The PNG header: signature, then the IHDR chunk with width 359 and height 93 (239 x 57
+    # dialog units of the default font).
+    file(READ "${picture}" header LIMIT 24 HEX)
+    if(NOT header STREQUAL "89504e470d0a1a0a0000000d49484452000001670000005d")
+        message(FATAL_ERROR "unexpected picture header ${header} in state ${state}")
+    endif()
+endforeach()
 execute_process(COMMAND "${TOOL}" 9999 "${folder}" RESULT_VARIABLE status ERROR_VARIABLE error)
 if(status EQUAL 0 OR NOT error MATCHES "no dialog template 9999")
     message(FATAL_ERROR "an unknown template was not refused: ${status} ${error}")

@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include "CardInOut.h"
 #include "MessageLoop.h"
 
 namespace gallery {
@@ -25,9 +26,29 @@ void GalleryShot::Write(platform::WindowId id) {
     written_ = !image.isNull() && image.save(QString::fromStdString(file_.string()), "PNG");
 }
 
+namespace {
+
+// The card prompt showing the picture of a state.
+void CardPrompt(GalleryShot& shot, int state) {
+    CCardInOutDlg prompt;
+    if (!prompt.Create(191)) {
+        return;
+    }
+    prompt.ShowWindow(SW_SHOW);
+    prompt.state = state;
+    prompt.DrawStateImage();
+    shot.Capture();
+    prompt.DestroyWindow();
+}
+
+}  // namespace
+
 const std::vector<GalleryState>& GalleryStates() {
     // One row a state: {template id, state name, a function that opens and captures it}.
-    static const std::vector<GalleryState> states = {};
+    static const std::vector<GalleryState> states = {
+        {191, "pull-out", [](GalleryShot& shot) { CardPrompt(shot, CCardInOutDlg::PullOut); }},
+        {191, "insert", [](GalleryShot& shot) { CardPrompt(shot, CCardInOutDlg::Insert); }},
+    };
     return states;
 }
 

@@ -88,6 +88,7 @@ int main(int argc, char** argv) {
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);  // states open and close windows in turn
     platform::QtWindowHost qtHost;
     GalleryHost host(qtHost);
     platform::ScopedWindowHost install(host);

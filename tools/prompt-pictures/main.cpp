@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-
 #include <cstdio>
 
 namespace {
@@ -84,9 +83,9 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QString dir = QString::fromLocal8Bit(argv[1]);
-    const bool ok = Picture(QString::fromUtf8("請拔出晶片卡再插入"), true)
-                        .save(dir + "/card-out.jpg", "JPEG", 92) &&
-                    Picture(QString::fromUtf8("請插入晶片卡"), false)
-                        .save(dir + "/card-in.jpg", "JPEG", 92);
+    const bool ok =
+        Picture(QString::fromUtf8("請拔出晶片卡再插入"), true)
+            .save(dir + "/card-out.jpg", "JPEG", 92) &&
+        Picture(QString::fromUtf8("請插入晶片卡"), false).save(dir + "/card-in.jpg", "JPEG", 92);
     return ok ? 0 : 1;
 }
