@@ -5,6 +5,10 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # Debian packages each kind of work needs.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libssl-dev)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev clang libclang-rt-14-dev)
+# The request server, its tests (real clients, development certificates) and scripts/run.
+BUILD_PACKAGES+=(libwebsockets-dev zlib1g-dev)
+TEST_PACKAGES+=(libcurl4-openssl-dev openssl)
+RUN_PACKAGES=(openssl)
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
 
