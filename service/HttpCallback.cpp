@@ -48,7 +48,7 @@ int Refuse(lws* wsi, http_status status) {
 
 bool WriteHeaders(lws* wsi, unsigned status, std::span<const HttpHeader> headers,
                   std::size_t contentLength) {
-    std::array<unsigned char, LWS_PRE + 4096> buffer{};
+    std::array<unsigned char, LWS_PRE + 4096> buffer;  // written before it is read
     unsigned char* const start = buffer.data() + LWS_PRE;
     unsigned char* position = start;
     unsigned char* const end = buffer.data() + buffer.size();
@@ -109,8 +109,13 @@ struct Peer {
     std::array<char, 50> address{};
 };
 
+// The peer's host name and address; looked up only for a debug output that is written, since
+// the host name costs a reverse lookup.
 Peer GetPeer(lws* wsi) {
     Peer peer;
+    if (!platform::DebugOutputActive()) {
+        return peer;
+    }
     lws_get_peer_addresses(wsi, lws_get_socket_fd(wsi), peer.name.data(),
                            static_cast<int>(peer.name.size()), peer.address.data(),
                            static_cast<int>(peer.address.size()));
@@ -118,21 +123,16 @@ Peer GetPeer(lws* wsi) {
 }
 
 int OnRequest(lws* wsi, std::string_view path) {
-    OutputDebugStringA(
-        FormatServerMessage("callback_http :LWS_CALLBACK_HTTP:lws_http_serve: %.*s\n",
-                            static_cast<int>(path.size()), path.data())
-            .c_str());
+    TraceServerMessage("callback_http :LWS_CALLBACK_HTTP:lws_http_serve: %.*s\n",
+                       static_cast<int>(path.size()), path.data());
     const Peer peer = GetPeer(wsi);
-    OutputDebugStringA(
-        FormatServerMessage("callback_http :LWS_CALLBACK_HTTP:HTTP connect from: %s-%s\n",
-                            peer.name.data(), peer.address.data())
-            .c_str());
+    TraceServerMessage("callback_http :LWS_CALLBACK_HTTP:HTTP connect from: %s-%s\n",
+                       peer.name.data(), peer.address.data());
     if (path.empty()) {
-        OutputDebugStringA(
-            FormatServerMessage("callback_http :LWS_CALLBACK_HTTP:HTTP connect from %s-%s "
-                                "fail, return HTTP_STATUS_BAD_REQUEST[%d]\n",
-                                peer.name.data(), peer.address.data(), HTTP_STATUS_BAD_REQUEST)
-                .c_str());
+        TraceServerMessage(
+            "callback_http :LWS_CALLBACK_HTTP:HTTP connect from %s-%s fail, return "
+            "HTTP_STATUS_BAD_REQUEST[%d]\n",
+            peer.name.data(), peer.address.data(), HTTP_STATUS_BAD_REQUEST);
         lws_return_http_status(wsi, HTTP_STATUS_BAD_REQUEST, nullptr);
         return CompleteTransaction(wsi);
     }

@@ -20,14 +20,14 @@ struct BoundContext {
 void TraceBinding(int port, bool secondPort) {
     const char* format =
         secondPort ? "Binding port[%d] successfully." : "Binding port[%d] successfully.\n";
-    OutputDebugStringA(FormatServerMessage(format, port).c_str());
+    TraceServerMessage(format, port);
 }
 
 void TraceFailure(int port, bool lastPort) {
     const char* format =
         lastPort ? "libwebsocket init failed, maybe port[%d] is occupied, stopping server."
                  : "libwebsocket init failed, maybe port[%d] is occupied, try another port.";
-    OutputDebugStringA(FormatServerMessage(format, port).c_str());
+    TraceServerMessage(format, port);
 }
 
 BoundContext CreateOnFirstPort(const ServerOptions& options, ServerHost& host) {

@@ -24,3 +24,7 @@ std::string DispatchRequest(ServerHost& host, std::string_view request);
 
 // Formats a trace text of the server into at most 10,240 bytes.
 std::string FormatServerMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes a trace formatted as FormatServerMessage does to the debug output; formats nothing when
+// the debug output is not written.
+void TraceServerMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -104,9 +104,9 @@ bool LoopbackStream::Fill(std::chrono::steady_clock::time_point deadline) {
             return false;
         }
     }
-    std::array<char, 65536> chunk{};
-    const long received = ssl_ ? SSL_read(ssl_.get(), chunk.data(), static_cast<int>(chunk.size()))
-                               : ::recv(socket_, chunk.data(), chunk.size(), 0);
+    const long received = ssl_
+                              ? SSL_read(ssl_.get(), chunk_.data(), static_cast<int>(chunk_.size()))
+                              : ::recv(socket_, chunk_.data(), chunk_.size(), 0);
     if (received <= 0) {
         if (ssl_ && SSL_get_error(ssl_.get(), static_cast<int>(received)) == SSL_ERROR_WANT_READ) {
             return true;  // a TLS record without application data
@@ -114,7 +114,7 @@ bool LoopbackStream::Fill(std::chrono::steady_clock::time_point deadline) {
         ended_ = true;
         return false;
     }
-    buffer_.append(chunk.data(), static_cast<std::size_t>(received));
+    buffer_.append(chunk_.data(), static_cast<std::size_t>(received));
     return true;
 }
 

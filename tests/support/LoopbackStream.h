@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct ssl_ctx_st;
 struct ssl_st;
@@ -54,6 +55,7 @@ private:
     int socket_ = -1;
     std::unique_ptr<ssl_ctx_st, SslContextFree> context_;
     std::unique_ptr<ssl_st, SslFree> ssl_;
-    std::string buffer_;
+    std::string buffer_;                                  // received, not read yet
+    std::vector<char> chunk_ = std::vector<char>(65536);  // what one read takes
     bool ended_ = false;
 };
