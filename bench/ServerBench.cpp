@@ -40,7 +40,8 @@ struct Case {
     Connector connect;
 };
 
-Connector HttpConnector(std::string request, Transport transport, std::string caFile) {
+Connector HttpConnector(const std::string& request, Transport transport,
+                        const std::string& caFile) {
     return [=](int port) -> RoundTrip {
         std::shared_ptr<LoopbackStream> stream = LoopbackStream::Connect(port, transport, caFile);
         if (!stream) {
@@ -54,7 +55,8 @@ Connector HttpConnector(std::string request, Transport transport, std::string ca
     };
 }
 
-Connector WebSocketConnector(std::string request, Transport transport, std::string caFile) {
+Connector WebSocketConnector(const std::string& request, Transport transport,
+                             const std::string& caFile) {
     return [=](int port) -> RoundTrip {
         std::shared_ptr<WebSocketClient> client =
             WebSocketClient::Open(port, transport, caFile, "RUZO-Security-protocol", false);

@@ -147,7 +147,8 @@ int OnRequest(lws* wsi, std::string_view path) {
         return 0;  // the body follows
     }
     if (HasContentType(wsi)) {
-        return 0;  // not answered
+        // Not answered; closed, so that it does not hold one of the few header tables for good.
+        return -1;
     }
     if (!WriteHeaders(wsi, HTTP_STATUS_NO_CONTENT, kPreflightHeaders, 0)) {
         return -1;

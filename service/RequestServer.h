@@ -24,7 +24,8 @@ struct ServerOptions {
 
 // The local request server: HTTPS, plain HTTP and WebSocket on one loopback port, serviced on a
 // thread of its own, where every request is dispatched to the session state it was given. That
-// state is used on the server thread only while the server runs.
+// state is used on the server thread only while the server runs. Start and Stop belong to one
+// controlling thread; RequestStop may come from any thread.
 class RequestServer {
 public:
     explicit RequestServer(CATMUtility& state);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "DebugOutput.h"
@@ -16,10 +17,9 @@ int RefuseTooLarge(lws* wsi, SecuritySessionData& session) {
              static_cast<void*>(wsi));
     session.message.clear();
     session.requests.clear();
-    static constexpr char kReason[] = "message too big";
+    std::string reason = "message too big";
     lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE,
-                     reinterpret_cast<unsigned char*>(const_cast<char*>(kReason)),
-                     sizeof(kReason) - 1);
+                     reinterpret_cast<unsigned char*>(reason.data()), reason.size());
     return -1;
 }
 

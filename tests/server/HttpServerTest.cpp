@@ -105,6 +105,15 @@ TEST_P(BothSchemes, KeepAliveConnectionCarriesTwoRequests) {
 INSTANTIATE_TEST_SUITE_P(Schemes, BothSchemes, ::testing::Values("https", "http"),
                          [](const auto& info) { return info.param; });
 
+// The replies are HTTP/1.1 messages (header names as written, one body per connection), so TLS
+// negotiates HTTP/1.1 even with a client that prefers HTTP/2.
+TEST_F(HttpServer, HttpsAnswersInHttp11ToAClientOfferingHttp2) {
+    CurlClient client(RunningServer::CaFile(), true);
+    const CurlClient::Response response = client.Post(server.Url("https"), "Echo_Echo");
+    EXPECT_EQ(response.body, "XHR_ECHO_OK");
+    EXPECT_EQ(response.httpVersion, CURL_HTTP_VERSION_1_1);
+}
+
 TEST_F(HttpServer, TwoConnectionsPostingAtOnceKeepTheirBodiesApart) {
     auto echo = Connect(Transport::Tls);
     auto version = Connect(Transport::Plain);
@@ -127,12 +136,23 @@ TEST_F(HttpServer, TwoConnectionsPostingAtOnceKeepTheirBodiesApart) {
     EXPECT_THAT(versionReply->body, StartsWith("GetAPIVersion||0||"));
 }
 
-TEST_F(HttpServer, RequestWithContentTypeAndNoBodyGetsNoAnswer) {
-    auto stream = Connect();
-    ASSERT_TRUE(stream);
-    ASSERT_TRUE(
-        stream->Send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n\r\n"));
-    EXPECT_FALSE(stream->SomethingArrives(300ms));
+// Such a request gets no answer; it is closed, so that many of them cannot hold every header
+// table of the server and starve the requests that follow.
+TEST_F(HttpServer, RequestWithContentTypeAndNoBodyIsClosedUnanswered) {
+    std::vector<std::unique_ptr<LoopbackStream>> unanswered;
+    for (int i = 0; i < 20; ++i) {
+        unanswered.push_back(Connect());
+        ASSERT_TRUE(unanswered.back());
+        ASSERT_TRUE(unanswered.back()->Send(
+            "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n\r\n"));
+    }
+    for (const auto& stream : unanswered) {
+        EXPECT_TRUE(stream->WaitForEnd());
+        std::string answer;
+        EXPECT_FALSE(stream->ReadExactly(1, answer, 0ms));
+    }
+    CurlClient client;
+    EXPECT_EQ(client.Post(server.Url("http"), "Echo_Echo").body, "XHR_ECHO_OK");
 }
 
 TEST_F(HttpServer, PostWithoutContentLengthIsRefused411AndClosed) {

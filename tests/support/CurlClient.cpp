@@ -54,8 +54,8 @@ std::string CurlClient::Response::Header(const std::string& name) const {
     return {};
 }
 
-CurlClient::CurlClient(std::string caFile)
-    : handle_(curl_easy_init()), caFile_(std::move(caFile)) {}
+CurlClient::CurlClient(std::string caFile, bool offerHttp2)
+    : handle_(curl_easy_init()), caFile_(std::move(caFile)), offerHttp2_(offerHttp2) {}
 
 CurlClient::Response CurlClient::Send(const std::string& method, const std::string& url,
                                       const std::string& body,
@@ -77,7 +77,8 @@ CurlClient::Response CurlClient::Send(const std::string& method, const std::stri
     }
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
+    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION,
+                     offerHttp2_ ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     if (!caFile_.empty()) {
@@ -90,5 +91,6 @@ CurlClient::Response CurlClient::Send(const std::string& method, const std::stri
     response.error = curl_easy_perform(curl);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
     curl_easy_getinfo(curl, CURLINFO_NUM_CONNECTS, &response.newConnections);
+    curl_easy_getinfo(curl, CURLINFO_HTTP_VERSION, &response.httpVersion);
     return response;
 }

@@ -16,13 +16,15 @@ public:
         std::vector<std::pair<std::string, std::string>> headers;  // in the order received
         std::string body;
         long newConnections = 0;  // connections opened for this request
+        long httpVersion = 0;     // CURL_HTTP_VERSION_1_1, CURL_HTTP_VERSION_2_0, ...
         CURLcode error = CURLE_OK;
 
         // The value of the first header with that name (any case); empty when there is none.
         std::string Header(const std::string& name) const;
     };
 
-    explicit CurlClient(std::string caFile = {});
+    // Offers HTTP/2 over TLS when asked; HTTP/1.1 only otherwise.
+    explicit CurlClient(std::string caFile = {}, bool offerHttp2 = false);
 
     // A request with the given method; a POST carries `body` with a text/plain content type.
     Response Send(const std::string& method, const std::string& url, const std::string& body = {},
@@ -37,4 +39,5 @@ private:
     };
     std::unique_ptr<CURL, CurlFree> handle_;
     std::string caFile_;
+    bool offerHttp2_;
 };

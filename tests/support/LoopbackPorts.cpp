@@ -16,7 +16,9 @@
 
 namespace {
 
-int ListeningSocket(int port) {
+enum class Role { Connect, Listen };
+
+int LoopbackSocket(int port, Role role) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return -1;
@@ -25,8 +27,11 @@ int ListeningSocket(int port) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
-        listen(fd, 4) != 0) {
+    const auto* target = reinterpret_cast<const sockaddr*>(&address);
+    const bool done = role == Role::Connect
+                          ? connect(fd, target, sizeof(address)) == 0
+                          : bind(fd, target, sizeof(address)) == 0 && listen(fd, 4) == 0;
+    if (!done) {
         close(fd);
         return -1;
     }
@@ -80,6 +85,14 @@ void CollectListeners(const char* table, bool ipv6, int port, std::vector<std::s
 
 }  // namespace
 
+int ConnectToLoopback(int port) {
+    return LoopbackSocket(port, Role::Connect);
+}
+
+int ListenOnLoopback(int port) {
+    return LoopbackSocket(port, Role::Listen);
+}
+
 std::vector<int> FreeLoopbackPorts(int count) {
     std::random_device seed;
     std::mt19937 random(seed());
@@ -90,7 +103,7 @@ std::vector<int> FreeLoopbackPorts(int count) {
         if (std::find(ports.begin(), ports.end(), port) != ports.end()) {
             continue;
         }
-        const int fd = ListeningSocket(port);
+        const int fd = ListenOnLoopback(port);
         if (fd >= 0) {
             close(fd);
             ports.push_back(port);
@@ -99,7 +112,7 @@ std::vector<int> FreeLoopbackPorts(int count) {
     return ports;
 }
 
-PortHolder::PortHolder(int port) : socket_(ListeningSocket(port)) {}
+PortHolder::PortHolder(int port) : socket_(ListenOnLoopback(port)) {}
 
 PortHolder::~PortHolder() {
     if (socket_ >= 0) {

@@ -3,6 +3,10 @@
 #include <string>
 #include <vector>
 
+// A TCP socket connected to 127.0.0.1:port, or listening there; -1 when that fails.
+int ConnectToLoopback(int port);
+int ListenOnLoopback(int port);
+
 // Ports on 127.0.0.1 for servers under test, outside the ranges the system hands out to clients
 // and away from the service's own ports; each was free when chosen.
 std::vector<int> FreeLoopbackPorts(int count);
