@@ -136,6 +136,8 @@ int main(int argc, char** argv) {
         {"GetAPIVersion  WebSocket/TLS", WebSocketConnector("GetAPIVersion", Transport::Tls, ca)},
     };
 
+    std::printf("library log level %d, %d measures of %.2f s each per server and case\n", logLevel,
+                kRounds, seconds);
     std::printf("%-30s %14s %14s %7s\n", "round trips per second", "service", "bare server",
                 "ratio");
     int status = 0;
