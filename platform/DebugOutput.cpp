@@ -68,6 +68,12 @@ void DebugCapture::Clear() {
     text_.clear();
 }
 
+bool DebugOutputActive() {
+    Sink& sink = TheSink();
+    const std::lock_guard lock(sink.mutex);
+    return sink.capture != nullptr || sink.Target() != nullptr;
+}
+
 void WriteDebugOutput(const std::string& bytes) {
     Sink& sink = TheSink();
     const std::lock_guard lock(sink.mutex);
@@ -92,7 +98,7 @@ void OutputDebugStringA(const char* text) {
 }
 
 void OutputDebugStringW(const char16_t* text) {
-    if (text != nullptr) {
+    if (text != nullptr && platform::DebugOutputActive()) {
         platform::WriteDebugOutput(platform::Utf16ToUtf8(text));
     }
 }

@@ -10,6 +10,10 @@ void OutputDebugStringW(const char16_t* text);
 
 namespace platform {
 
+// True when debug output goes somewhere (a capture, or where ATM_DEBUG_OUTPUT says): for traces
+// whose text is costly to make.
+bool DebugOutputActive();
+
 // Collects every debug output written while it lives, whatever the environment says; for tests.
 // Captures nest: the innermost one receives the text.
 class DebugCapture {

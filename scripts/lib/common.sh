@@ -16,6 +16,10 @@ RUN_PACKAGES=(pcscd vsmartcard-vpcd)
 BUILD_PACKAGES+=(qt6-base-dev)
 TEST_PACKAGES+=(qt6-qpa-plugins fonts-arphic-uming fonts-liberation2)
 RUN_PACKAGES+=(qt6-qpa-plugins fonts-arphic-uming fonts-liberation2)
+# The request server, its tests (real clients, development certificates) and scripts/run.
+BUILD_PACKAGES+=(libwebsockets-dev zlib1g-dev)
+TEST_PACKAGES+=(libcurl4-openssl-dev openssl)
+RUN_PACKAGES+=(openssl)
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
 

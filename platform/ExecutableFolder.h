@@ -1,0 +1,10 @@
+#pragma once
+
+#include <filesystem>
+
+namespace platform {
+
+// The folder that holds the running executable; empty when it cannot be read.
+std::filesystem::path ExecutableFolder();
+
+}  // namespace platform

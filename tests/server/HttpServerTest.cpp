@@ -1,0 +1,210 @@
+// The request server over HTTPS and plain HTTP, with real clients on loopback.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "CurlClient.h"
+#include "RawHttp.h"
+#include "ServerFixture.h"
+#include "ServerHost.h"
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::Pair;
+using ::testing::StartsWith;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Transport = LoopbackStream::Transport;
+
+class HttpServer : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_GT(server.Port(), 0); }
+
+    std::unique_ptr<LoopbackStream> Connect(Transport transport = Transport::Plain) {
+        return LoopbackStream::Connect(server.Port(), transport, RunningServer::CaFile());
+    }
+
+    RunningServer server;
+};
+
+// Every case runs over HTTPS and over plain HTTP on the same port.
+class BothSchemes : public HttpServer, public ::testing::WithParamInterface<std::string> {
+protected:
+    std::string Url(const std::string& path = "/") const { return server.Url(GetParam(), path); }
+
+    CurlClient client{RunningServer::CaFile()};
+};
+
+TEST_P(BothSchemes, EchoIsAnsweredOnAnyPath) {
+    for (const std::string path : {"/", "/any/path?with=query"}) {
+        const CurlClient::Response response = client.Post(Url(path), "Echo_Echo");
+        ASSERT_EQ(response.error, CURLE_OK) << path;
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(response.body, "XHR_ECHO_OK");
+        EXPECT_THAT(response.headers, ElementsAre(Pair("content-type", "text/html"),
+                                                  Pair("access-control-allow-origin", "*"),
+                                                  Pair("content-length", "11")));
+    }
+}
+
+TEST_P(BothSchemes, RequestTextGetsTheDispatchersReply) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"ConnectReader||extra", "ConnectReader||1||Incorrect Parameters"},
+        {"NoSuchCommand", "NoSuchCommand||99||func_not_support"},
+        {"Echo_Echo||1", "Echo_Echo||99||func_not_support"},
+        {"", "||function not supported"},
+    };
+    for (const auto& [request, reply] : cases) {
+        const CurlClient::Response response = client.Post(Url(), request);
+        EXPECT_EQ(response.status, 200) << request;
+        EXPECT_EQ(response.body, reply);
+        EXPECT_EQ(response.Header("content-length"), std::to_string(reply.size()));
+    }
+    const CurlClient::Response version = client.Post(Url("/version"), "GetAPIVersion");
+    EXPECT_THAT(version.body, StartsWith("GetAPIVersion||0||1.2603.30.1||"));
+    EXPECT_EQ(version.Header("content-length"), std::to_string(version.body.size()));
+}
+
+TEST_P(BothSchemes, PreflightIsAnswered204WithCrossOriginHeaders) {
+    for (const std::string method : {"OPTIONS", "GET"}) {
+        const CurlClient::Response response =
+            client.Send(method, Url("/"), {},
+                        {"Origin: https://bank.example", "Access-Control-Request-Method: POST",
+                         "Access-Control-Request-Private-Network: true"});
+        ASSERT_EQ(response.error, CURLE_OK) << method;
+        EXPECT_EQ(response.status, 204);
+        EXPECT_EQ(response.body, "");
+        EXPECT_THAT(
+            response.headers,
+            ElementsAre(Pair("content-type", "text/html"), Pair("access-control-allow-origin", "*"),
+                        Pair("Access-Control-Allow-Credentials", "true"),
+                        Pair("Access-Control-Allow-Private-Network", "true"),
+                        Pair("content-length", "0")));
+    }
+}
+
+TEST_P(BothSchemes, KeepAliveConnectionCarriesTwoRequests) {
+    const CurlClient::Response first = client.Post(Url(), "Echo_Echo");
+    const CurlClient::Response second = client.Post(Url(), "GetAPIVersion");
+    const CurlClient::Response preflight = client.Send("OPTIONS", Url());
+    EXPECT_EQ(first.body, "XHR_ECHO_OK");
+    EXPECT_THAT(second.body, StartsWith("GetAPIVersion||0||"));
+    EXPECT_EQ(preflight.status, 204);
+    EXPECT_EQ(first.newConnections, 1);
+    EXPECT_EQ(second.newConnections, 0);
+    EXPECT_EQ(preflight.newConnections, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, BothSchemes, ::testing::Values("https", "http"),
+                         [](const auto& info) { return info.param; });
+
+// The replies are HTTP/1.1 messages (header names as written, one body per connection), so TLS
+// negotiates HTTP/1.1 even with a client that prefers HTTP/2.
+TEST_F(HttpServer, HttpsAnswersInHttp11ToAClientOfferingHttp2) {
+    CurlClient client(RunningServer::CaFile(), true);
+    const CurlClient::Response response = client.Post(server.Url("https"), "Echo_Echo");
+    EXPECT_EQ(response.body, "XHR_ECHO_OK");
+    EXPECT_EQ(response.httpVersion, CURL_HTTP_VERSION_1_1);
+}
+
+TEST_F(HttpServer, TwoConnectionsPostingAtOnceKeepTheirBodiesApart) {
+    auto echo = Connect(Transport::Tls);
+    auto version = Connect(Transport::Plain);
+    ASSERT_TRUE(echo && version);
+    const std::string echoRequest = PostRequest("Echo_Echo");
+    const std::string versionRequest = PostRequest("GetAPIVersion");
+    const std::size_t echoSplit = echoRequest.size() - 4;        // "Echo_" | "Echo"
+    const std::size_t versionSplit = versionRequest.size() - 7;  // "GetAPI" | "Version"
+
+    ASSERT_TRUE(echo->Send(echoRequest.substr(0, echoSplit)));
+    ASSERT_TRUE(version->Send(versionRequest.substr(0, versionSplit)));
+    std::this_thread::sleep_for(50ms);  // both halves reach the server before the rest
+    ASSERT_TRUE(echo->Send(echoRequest.substr(echoSplit)));
+    ASSERT_TRUE(version->Send(versionRequest.substr(versionSplit)));
+
+    const auto versionReply = ReadResponse(*version);
+    const auto echoReply = ReadResponse(*echo);
+    ASSERT_TRUE(echoReply && versionReply);
+    EXPECT_EQ(echoReply->body, "XHR_ECHO_OK");
+    EXPECT_THAT(versionReply->body, StartsWith("GetAPIVersion||0||"));
+}
+
+// Such a request gets no answer; it is closed, so that many of them cannot hold every header
+// table of the server and starve the requests that follow.
+TEST_F(HttpServer, RequestWithContentTypeAndNoBodyIsClosedUnanswered) {
+    std::vector<std::unique_ptr<LoopbackStream>> unanswered;
+    for (int i = 0; i < 20; ++i) {
+        unanswered.push_back(Connect());
+        ASSERT_TRUE(unanswered.back());
+        ASSERT_TRUE(unanswered.back()->Send(
+            "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n\r\n"));
+    }
+    for (const auto& stream : unanswered) {
+        EXPECT_TRUE(stream->WaitForEnd());
+        std::string answer;
+        EXPECT_FALSE(stream->ReadExactly(1, answer, 0ms));
+    }
+    CurlClient client;
+    EXPECT_EQ(client.Post(server.Url("http"), "Echo_Echo").body, "XHR_ECHO_OK");
+}
+
+TEST_F(HttpServer, PostWithoutContentLengthIsRefused411AndClosed) {
+    for (const std::string request :
+         {"POST / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nEcho_Echo",
+          "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+          "9\r\nEcho_Echo\r\n0\r\n\r\n"}) {
+        auto stream = Connect();
+        ASSERT_TRUE(stream);
+        ASSERT_TRUE(stream->Send(request));
+        const auto response = ReadResponse(*stream);
+        ASSERT_TRUE(response) << request;
+        EXPECT_EQ(response->status, 411);
+        EXPECT_TRUE(stream->WaitForEnd());
+    }
+}
+
+TEST_F(HttpServer, BodyUpToTheLimitIsTakenAndOneByteMoreRefused413) {
+    CurlClient client(RunningServer::CaFile());
+    const std::string largest(kMaxRequestBytes, 'A');
+    const CurlClient::Response taken = client.Post(server.Url("https"), largest);
+    EXPECT_EQ(taken.status, 200);
+    EXPECT_EQ(taken.body, largest + "||99||func_not_support");
+
+    const CurlClient::Response refused = client.Post(server.Url("https"), largest + "A");
+    EXPECT_EQ(refused.error, CURLE_OK);
+    EXPECT_EQ(refused.status, 413);
+
+    auto stream = Connect();
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(stream->Send("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                             std::to_string(kMaxRequestBytes + 1) + "\r\n\r\nEcho"));
+    const auto response = ReadResponse(*stream);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->status, 413);
+    EXPECT_TRUE(stream->WaitForEnd());
+}
+
+TEST_F(HttpServer, ConnectionIsClosedAfterTheReplyWhenTheClientSaysSo) {
+    for (const std::string request :
+         {"POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nContent-Length: "
+          "9\r\n\r\nEcho_Echo",
+          "POST / HTTP/1.0\r\nContent-Length: 9\r\n\r\nEcho_Echo",
+          "OPTIONS / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n"}) {
+        auto stream = Connect();
+        ASSERT_TRUE(stream);
+        ASSERT_TRUE(stream->Send(request));
+        const auto response = ReadResponse(*stream);
+        ASSERT_TRUE(response) << request;
+        EXPECT_THAT(response->status, ::testing::AnyOf(200, 204));
+        EXPECT_TRUE(stream->WaitForEnd()) << request;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// WebSocket requests of "RUZO-Security-protocol", with a client that writes its own frames.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "ServerFixture.h"
+#include "ServerHost.h"
+#include "WebSocketClient.h"
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+namespace {
+
+using namespace std::chrono_literals;
+using Transport = LoopbackStream::Transport;
+
+constexpr const char* kProtocol = "RUZO-Security-protocol";
+
+// Every case runs over TLS and over plain TCP on the same port.
+class WebSocketServer : public ::testing::TestWithParam<Transport> {
+protected:
+    void SetUp() override { ASSERT_GT(server.Port(), 0); }
+
+    std::unique_ptr<WebSocketClient> Open(bool deflate = false) {
+        return WebSocketClient::Open(server.Port(), GetParam(), RunningServer::CaFile(), kProtocol,
+                                     deflate);
+    }
+
+    // The text of the next message; fails the test when another kind of message comes.
+    static std::string ReceiveText(WebSocketClient& client) {
+        const auto message = client.Receive();
+        if (!message) {
+            ADD_FAILURE() << "no reply";
+            return {};
+        }
+        EXPECT_EQ(message->opcode, WebSocketClient::kText);
+        return message->payload;
+    }
+
+    RunningServer server;
+};
+
+TEST_P(WebSocketServer, HandshakeAgreesOnTheSubprotocol) {
+    auto client = Open();
+    ASSERT_TRUE(client);
+    EXPECT_THAT(client->Handshake(), HasSubstr("Sec-WebSocket-Protocol: RUZO-Security-protocol"));
+    EXPECT_FALSE(client->DeflateAgreed());
+}
+
+TEST_P(WebSocketServer, EachMessageIsAnsweredByOneTextMessage) {
+    auto client = Open();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(client->SendText("GetAPIVersion"));
+    EXPECT_THAT(ReceiveText(*client), StartsWith("GetAPIVersion||0||1.2603.30.1||"));
+    ASSERT_TRUE(client->SendText("Echo_Echo"));  // no echo on this path
+    EXPECT_EQ(ReceiveText(*client), "Echo_Echo||99||func_not_support");
+    EXPECT_FALSE(client->Stream().SomethingArrives(100ms));
+}
+
+TEST_P(WebSocketServer, FragmentedMessageIsAnsweredOnceAfterItsLastFragment) {
+    auto client = Open();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(client->SendFrame(WebSocketClient::kText, false, "Get"));
+    ASSERT_TRUE(client->SendFrame(WebSocketClient::kContinuation, false, "API"));
+    EXPECT_FALSE(client->Stream().SomethingArrives(200ms));
+    ASSERT_TRUE(client->SendFrame(WebSocketClient::kContinuation, true, "Version"));
+    EXPECT_THAT(ReceiveText(*client), StartsWith("GetAPIVersion||0||"));
+    EXPECT_FALSE(client->Stream().SomethingArrives(100ms));
+}
+
+TEST_P(WebSocketServer, ChunkContributesOnlyItsBytesBeforeAZeroByte) {
+    auto client = Open();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(client->SendFragments({std::string("GetAPI\0ignored", 14), "Version"}));
+    EXPECT_THAT(ReceiveText(*client), StartsWith("GetAPIVersion||0||"));
+}
+
+TEST_P(WebSocketServer, CompressedMessagesAreInflatedAndJoined) {
+    auto client = Open(true);
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(client->DeflateAgreed());
+    ASSERT_TRUE(client->SendCompressed("GetAPIVersion"));
+    EXPECT_THAT(ReceiveText(*client), StartsWith("GetAPIVersion||0||"));
+
+    // Larger than the receive buffer once inflated, and sent in three fragments.
+    const std::string word(1000000, 'W');
+    ASSERT_TRUE(client->SendCompressed(word, 3));
+    EXPECT_EQ(ReceiveText(*client), word + "||99||func_not_support");
+}
+
+TEST_P(WebSocketServer, MessagesSentTogetherAreAnsweredInOrder) {
+    auto client = Open();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(
+        client->Stream().Send(WebSocketClient::EncodeFrame(WebSocketClient::kText, true, "First") +
+                              WebSocketClient::EncodeFrame(WebSocketClient::kText, true, "Second") +
+                              WebSocketClient::EncodeFrame(WebSocketClient::kText, true, "Third")));
+    EXPECT_EQ(ReceiveText(*client), "First||99||func_not_support");
+    EXPECT_EQ(ReceiveText(*client), "Second||99||func_not_support");
+    EXPECT_EQ(ReceiveText(*client), "Third||99||func_not_support");
+}
+
+TEST_P(WebSocketServer, MessageUpToTheLimitIsTakenAndLargerClosesWith1009) {
+    auto client = Open();
+    ASSERT_TRUE(client);
+    const std::string largest(kMaxRequestBytes, 'L');
+    ASSERT_TRUE(client->SendText(largest));
+    EXPECT_EQ(ReceiveText(*client), largest + "||99||func_not_support");
+
+    ASSERT_TRUE(client->SendFragments({largest, "L"}));
+    const auto closing = client->Receive();
+    ASSERT_TRUE(closing);
+    EXPECT_EQ(closing->opcode, WebSocketClient::kClose);
+    EXPECT_EQ(closing->closeCode, 1009);
+    ASSERT_TRUE(client->SendFrame(WebSocketClient::kClose, true, std::string("\x03\xf1", 2)));
+    EXPECT_TRUE(client->Stream().WaitForEnd());
+}
+
+TEST_P(WebSocketServer, StopClosesOpenConnectionsWithTheirPartialMessages) {
+    auto idle = Open();
+    auto partial = Open(true);
+    ASSERT_TRUE(idle && partial);
+    ASSERT_TRUE(partial->SendFrame(WebSocketClient::kText, false, std::string(5000, 'P')));
+    ASSERT_TRUE(idle->SendText("GetAPIVersion"));
+    EXPECT_THAT(ReceiveText(*idle), StartsWith("GetAPIVersion||0||"));
+    server.Server().Stop();
+    EXPECT_EQ(server.Server().ExitCode(), 0);
+    EXPECT_TRUE(idle->Stream().WaitForEnd());
+    EXPECT_TRUE(partial->Stream().WaitForEnd());
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, WebSocketServer,
+                         ::testing::Values(Transport::Tls, Transport::Plain), [](const auto& info) {
+                             return info.param == Transport::Tls ? "Tls" : "Plain";
+                         });
+
+}  // namespace

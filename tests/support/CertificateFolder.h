@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// A folder of its own under the temporary directory, removed with everything in it.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    std::string File(const char* name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Makes a development certificate set for the request server in `folder` with the script that
+// scripts/run uses: "cacert.pem", "cert.pem" and "prikey.pem", the key encrypted with `password`.
+// True when all three files are there.
+bool MakeCertificateSet(const std::filesystem::path& folder, const std::string& password);
+
+// One set for the whole test process, its key encrypted with the build's password.
+const TemporaryFolder& SharedCertificates();
+
+// Copies the shared set into `folder`, for a test that spoils it.
+void CopySharedCertificates(const std::filesystem::path& folder);

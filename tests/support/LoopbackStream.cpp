@@ -1,0 +1,152 @@
+#include "LoopbackStream.h"
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "LoopbackPorts.h"
+
+namespace {
+
+int ConnectSocket(int port) {
+    const int fd = ConnectToLoopback(port);
+    if (fd >= 0) {
+        const int on = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    }
+    return fd;
+}
+
+int RemainingMs(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+}  // namespace
+
+void LoopbackStream::SslContextFree::operator()(ssl_ctx_st* context) const {
+    SSL_CTX_free(context);
+}
+
+void LoopbackStream::SslFree::operator()(ssl_st* ssl) const {
+    SSL_free(ssl);
+}
+
+std::unique_ptr<LoopbackStream> LoopbackStream::Connect(int port, Transport transport,
+                                                        const std::string& caFile) {
+    auto stream = std::make_unique<LoopbackStream>(Key{});
+    stream->socket_ = ConnectSocket(port);
+    if (stream->socket_ < 0) {
+        return nullptr;
+    }
+    if (transport == Transport::Plain) {
+        return stream;
+    }
+    stream->context_.reset(SSL_CTX_new(TLS_client_method()));
+    SSL_CTX* context = stream->context_.get();
+    if (context == nullptr ||
+        SSL_CTX_load_verify_locations(context, caFile.c_str(), nullptr) != 1) {
+        return nullptr;
+    }
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    stream->ssl_.reset(SSL_new(context));
+    SSL* ssl = stream->ssl_.get();
+    if (ssl == nullptr || X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), "127.0.0.1") != 1 ||
+        SSL_set_fd(ssl, stream->socket_) != 1 || SSL_connect(ssl) != 1) {
+        return nullptr;
+    }
+    return stream;
+}
+
+LoopbackStream::~LoopbackStream() {
+    ssl_.reset();
+    if (socket_ >= 0) {
+        close(socket_);
+    }
+}
+
+bool LoopbackStream::Send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const long sent = ssl_ ? SSL_write(ssl_.get(), bytes.data(), static_cast<int>(bytes.size()))
+                               : ::send(socket_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+bool LoopbackStream::Fill(std::chrono::steady_clock::time_point deadline) {
+    if (ended_) {
+        return false;
+    }
+    if (!ssl_ || SSL_pending(ssl_.get()) == 0) {
+        pollfd ready{socket_, POLLIN, 0};
+        if (poll(&ready, 1, RemainingMs(deadline)) <= 0) {
+            return false;
+        }
+    }
+    const long received = ssl_
+                              ? SSL_read(ssl_.get(), chunk_.data(), static_cast<int>(chunk_.size()))
+                              : ::recv(socket_, chunk_.data(), chunk_.size(), 0);
+    if (received <= 0) {
+        if (ssl_ && SSL_get_error(ssl_.get(), static_cast<int>(received)) == SSL_ERROR_WANT_READ) {
+            return true;  // a TLS record without application data
+        }
+        ended_ = true;
+        return false;
+    }
+    buffer_.append(chunk_.data(), static_cast<std::size_t>(received));
+    return true;
+}
+
+bool LoopbackStream::ReadUntil(std::string_view delimiter, std::string& out, Timeout timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::size_t found = buffer_.find(delimiter);
+    while (found == std::string::npos) {
+        if (!Fill(deadline)) {
+            return false;
+        }
+        found = buffer_.find(delimiter);
+    }
+    out = buffer_.substr(0, found + delimiter.size());
+    buffer_.erase(0, found + delimiter.size());
+    return true;
+}
+
+bool LoopbackStream::ReadExactly(std::size_t count, std::string& out, Timeout timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (buffer_.size() < count) {
+        if (!Fill(deadline)) {
+            return false;
+        }
+    }
+    out = buffer_.substr(0, count);
+    buffer_.erase(0, count);
+    return true;
+}
+
+bool LoopbackStream::WaitForEnd(Timeout timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!ended_ && RemainingMs(deadline) > 0) {
+        Fill(deadline);
+    }
+    return ended_;
+}
+
+bool LoopbackStream::SomethingArrives(Timeout timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (buffer_.empty()) {
+        if (!Fill(deadline)) {
+            return false;
+        }
+    }
+    return true;
+}

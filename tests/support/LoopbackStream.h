@@ -1,0 +1,61 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ssl_ctx_st;
+struct ssl_st;
+
+// A client connection to 127.0.0.1:port, plain or TLS, with buffered reads that wait at most a
+// time-out. TLS verifies the server's certificate against a CA file for the name 127.0.0.1.
+class LoopbackStream {
+public:
+    enum class Transport { Plain, Tls };
+    using Timeout = std::chrono::milliseconds;
+    static constexpr Timeout kDefaultTimeout{5000};
+
+    // Null when the connection or the TLS handshake fails.
+    static std::unique_ptr<LoopbackStream> Connect(int port, Transport transport,
+                                                   const std::string& caFile = {});
+    ~LoopbackStream();
+    LoopbackStream(const LoopbackStream&) = delete;
+    LoopbackStream& operator=(const LoopbackStream&) = delete;
+
+    bool Send(std::string_view bytes);
+
+    // Reads up to and including `delimiter` into `out`; false on time-out or end of stream.
+    bool ReadUntil(std::string_view delimiter, std::string& out, Timeout timeout = kDefaultTimeout);
+    // Reads exactly `count` bytes into `out`; false on time-out or end of stream.
+    bool ReadExactly(std::size_t count, std::string& out, Timeout timeout = kDefaultTimeout);
+    // True when the peer closes the connection within the time-out, whatever else arrives first.
+    bool WaitForEnd(Timeout timeout = kDefaultTimeout);
+    // True when some bytes arrive within the time-out (they stay buffered).
+    bool SomethingArrives(Timeout timeout);
+
+private:
+    struct Key {};
+
+public:
+    explicit LoopbackStream(Key /*made by Connect*/) {}
+
+private:
+    // Reads more into the buffer before the deadline; false on time-out or end of stream.
+    bool Fill(std::chrono::steady_clock::time_point deadline);
+
+    struct SslContextFree {
+        void operator()(ssl_ctx_st* context) const;
+    };
+    struct SslFree {
+        void operator()(ssl_st* ssl) const;
+    };
+
+    int socket_ = -1;
+    std::unique_ptr<ssl_ctx_st, SslContextFree> context_;
+    std::unique_ptr<ssl_st, SslFree> ssl_;
+    std::string buffer_;                                  // received, not read yet
+    std::vector<char> chunk_ = std::vector<char>(65536);  // what one read takes
+    bool ended_ = false;
+};
