@@ -54,4 +54,12 @@ TEST_F(CardInOutStack, ACardLeftInFailsWithinItsBudget) {
     EXPECT_NE(ifd.context, 0) << "the session is left as it was";
 }
 
+TEST_F(CardInOutStack, ResetConnectionReconnectsAtOnce) {
+    CardSimulator postal(kReader0, "postal");
+    ASSERT_TRUE(postal.Inserted());
+    IfdContext ifd;
+    ASSERT_EQ(IFD_ConnectCard(ifd, kReader0.name), 0);
+    EXPECT_EQ(IFD_ResetConnection(ifd, kReader0.name), 0);
+    EXPECT_EQ(IFD_ResetConnection(ifd, {}), 0);
+}
 }  // namespace

@@ -1,0 +1,168 @@
+// The card-control commands end to end: a client on loopback (HTTPS or WebSocket over TLS), the
+// request server, the real card stack (pcsc-lite, pcscd with the vpcd driver) and the card
+// simulator serving the postal demo card.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
+#include <memory>
+
+#include "CardRig.h"
+#include "CurlClient.h"
+#include "DebugOutput.h"
+#include "DevelopmentPeer.h"
+#include "HeadlessHost.h"
+#include "ServerFixture.h"
+#include "WebSocketClient.h"
+
+using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+namespace {
+
+using card_rig::CardSimulator;
+using card_rig::kReader0;
+
+const std::string kReaderName = kReader0.name;
+const std::string kBothReaders =
+    std::string(card_rig::kReader0.name) + ";" + card_rig::kReader1.name;
+
+// Sends one request and returns the reply: over HTTPS as a POST, or as a WebSocket message.
+using Exchange = std::function<std::string(const std::string&)>;
+
+struct Transport {
+    const char* name;
+    std::function<Exchange(RunningServer&)> open;
+};
+
+Exchange OverHttps(RunningServer& server) {
+    auto client = std::make_shared<CurlClient>(RunningServer::CaFile());
+    const std::string url = server.Url("https", "/service");
+    return [client, url](const std::string& request) {
+        const CurlClient::Response response = client->Post(url, request);
+        return response.status == 200 ? response.body : "HTTP " + std::to_string(response.status);
+    };
+}
+
+Exchange OverWebSocket(RunningServer& server) {
+    std::shared_ptr<WebSocketClient> client =
+        WebSocketClient::Open(server.Port(), LoopbackStream::Transport::Tls,
+                              RunningServer::CaFile(), "RUZO-Security-protocol", true);
+    return [client](const std::string& request) -> std::string {
+        if (!client || !client->SendText(request)) {
+            return "no connection";
+        }
+        const auto reply = client->Receive(std::chrono::seconds(30));
+        return reply ? reply->payload : "no reply";
+    };
+}
+
+class CardSession : public ::testing::TestWithParam<Transport> {
+protected:
+    void SetUp() override {
+        const std::string unavailable = card_rig::Unavailable();
+        if (!unavailable.empty()) {
+            GTEST_SKIP() << unavailable;
+        }
+        ASSERT_GT(server.Port(), 0);
+        card = std::make_unique<CardSimulator>(kReader0, "postal");
+        ASSERT_TRUE(card->Inserted());
+        send = GetParam().open(server);
+    }
+
+    static std::string Challenge() {
+        return DevelopmentPeer().EncryptChallenge("0123456789ABCDEF");
+    }
+
+    platform::DebugCapture trace;
+    platform::HeadlessHost host;  // shows the card prompt
+    RunningServer server;
+    std::unique_ptr<CardSimulator> card;
+    Exchange send;
+};
+
+TEST_P(CardSession, TheSequenceOfAPage) {
+    const std::string listed = send("ListReaders||" + Challenge());
+    ASSERT_THAT(listed, StartsWith("ListReaders||0||"));
+    EXPECT_THAT(listed, testing::EndsWith("||" + kBothReaders));
+    const std::string answer = listed.substr(16, listed.rfind("||") - 16);
+    const auto opened = DevelopmentPeer().DecryptChunks(answer);
+    ASSERT_TRUE(opened.has_value()) << "the challenge answer opens with the bank's key";
+    EXPECT_EQ(opened->size(), 73u);
+    EXPECT_EQ(opened->substr(0, 29), DevelopmentPeer().ExpectedChallengeMac("0123456789"));
+
+    EXPECT_EQ(send("ConnectReader"), "ConnectReader||0");
+    EXPECT_EQ(send("ConnectCard||" + kReaderName), "ConnectCard||0");
+    EXPECT_EQ(send("CheckCardInsert||" + kReaderName), "CheckCardInsert||0||0");
+    EXPECT_EQ(send("IssuerId"), "IssuerId||0||70000010");
+    EXPECT_EQ(send("IssuerAccount"), "IssuerAccount||0||0000012345678908");
+    EXPECT_EQ(send("CardAccounts"), "CardAccounts||0||2||0000012345678908;0000000012345678");
+    EXPECT_EQ(send("VerifyPIN||123456FFFFFFFFFF"), "VerifyPIN||0");
+    EXPECT_EQ(send("ChangePassword||864209FFFFFFFFFF"), "ChangePassword||0");
+    EXPECT_EQ(send("VerifyPIN||864209FFFFFFFFFF"), "VerifyPIN||0");
+    EXPECT_EQ(send("VerifyPIN||123456FFFFFFFFFF"), "VerifyPIN||26120||") << "the old PIN is gone";
+    EXPECT_EQ(send("ConnectCard||" + kReaderName), "ConnectCard||0");
+    EXPECT_EQ(send("DisConnectCard||1"), "DisConnectCard||0");
+    EXPECT_EQ(send("DisConnectReader"), "DisConnectReader||0");
+
+    const std::string traces = trace.Text();
+    EXPECT_THAT(traces, HasSubstr("ConnectCard||" + kReaderName + "\n"));
+    EXPECT_THAT(traces, HasSubstr("DADAVextal XHR Service: call ConnectCard\n"));
+    for (const char* pin : {"123456", "864209"}) {
+        EXPECT_THAT(traces, Not(HasSubstr(pin))) << "a PIN reached the debug output";
+    }
+}
+
+TEST_P(CardSession, FailureReplies) {
+    EXPECT_EQ(send("ConnectReader"), "ConnectReader||0");
+    EXPECT_THAT(send("ConnectCard||No Such Reader"),
+                MatchesRegex("ConnectCard\\|\\|-[0-9]+\\|\\|"));
+    ASSERT_TRUE(card->Remove());
+    EXPECT_EQ(send("ConnectCard||" + kReaderName), "ConnectCard||-2146435060||");
+    EXPECT_EQ(send("CheckCardInsert||" + kReaderName), "CheckCardInsert||0||1");
+    ASSERT_TRUE(card->Insert());
+    EXPECT_EQ(send("ConnectCard||" + kReaderName), "ConnectCard||0");
+    EXPECT_EQ(send("VerifyPIN||111111FFFFFFFFFF"), "VerifyPIN||26120||");
+    EXPECT_EQ(send("VerifyPIN||12345XFFFFFFFFFF"), "VerifyPIN||-1||");
+
+    EXPECT_EQ(send("ListReaders||bm90IGEgY2hhbGxlbmdl"),
+              "ListReaders||9810||Decrypt challenge data failed");
+    ASSERT_TRUE(card->Remove());
+    EXPECT_EQ(send("ConnectCard||" + kReaderName),
+              "ConnectCard||-2146435060||Decrypt challenge data failed")
+        << "the text of the failed challenge stays with later failures";
+    EXPECT_THAT(trace.Text(), Not(HasSubstr("111111")));
+}
+
+TEST_P(CardSession, CheckCardInOutWithTheCardPulledOutAndInsertedAgain) {
+    EXPECT_EQ(send("ConnectReader"), "ConnectReader||0");
+    EXPECT_EQ(send("ConnectCard||" + kReaderName), "ConnectCard||0");
+    // The customer acts once the prompt shows.
+    std::promise<void> prompted;
+    host.OnShow(191, [&](platform::ScriptedWindow&) { prompted.set_value(); });
+    auto customer = std::async(std::launch::async, [&] {
+        prompted.get_future().wait();
+        return card->Remove() && card->Insert();
+    });
+    EXPECT_EQ(send("CheckCardInOut||" + kReaderName), "CheckCardInOut||0");
+    EXPECT_TRUE(customer.get());
+    EXPECT_EQ(host.ShownTemplates(), std::vector<int>{191});
+    // The prompt released the context: the page connects again.
+    EXPECT_EQ(send("ConnectReader"), "ConnectReader||0");
+    EXPECT_EQ(send("ConnectCard||" + kReaderName), "ConnectCard||0");
+    EXPECT_EQ(send("IssuerId"), "IssuerId||0||70000010");
+}
+
+void PrintTo(const Transport& transport, std::ostream* out) {
+    *out << transport.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, CardSession,
+                         ::testing::Values(Transport{"Https", OverHttps},
+                                           Transport{"WebSocket", OverWebSocket}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
