@@ -18,8 +18,8 @@ struct ServerOptions {
     // The folder of "cert.pem", "prikey.pem" and "cacert.pem"; empty: that of the executable.
     std::filesystem::path certificateFolder;
     // The library's log levels (its LLL_ bits), written to the standard error stream; the
-    // default is errors, warnings and notices.
-    int logLevel = 1 | 2 | 4;
+    // default is errors and warnings (4 adds the notices, which include a line per request).
+    int logLevel = 1 | 2;
 };
 
 // The local request server: HTTPS, plain HTTP and WebSocket on one loopback port, serviced on a
