@@ -88,6 +88,8 @@ int main(int argc, char** argv) {
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    // Between two states no window is open; the gallery quits by itself when all are done.
+    QApplication::setQuitOnLastWindowClosed(false);
     platform::QtWindowHost qtHost;
     GalleryHost host(qtHost);
     platform::ScopedWindowHost install(host);
