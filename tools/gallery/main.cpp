@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: gallery TEMPLATE_ID OUTPUT_DIR\n", stderr);
         return 2;
     }
-    if (FindDialogTemplate(templateId) == nullptr) {
+    if (FindDialogTemplate(templateId) == nullptr && !gallery::HasStates(templateId)) {
         std::fprintf(stderr, "gallery: the program has no dialog template %d\n", templateId);
         return 1;
     }
