@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numeric>
 #include <set>
 #include <utility>
 
@@ -52,22 +53,16 @@ Pixels Shifted(const Pixels& pixels, int dx, int dy) {
 
 // The character cells of a picture (20 or 25 pixels wide) that hold text.
 std::vector<int> CellsWithText(const platform::Bitmap& picture, int cell) {
-    std::vector<int> cells;
+    std::set<int> cells;
     for (const auto& [x, y] : PixelsOf(picture, kGreen)) {
-        if (cells.empty() || cells.back() != x / cell) {
-            cells.push_back(x / cell);
-        }
+        cells.insert(x / cell);
     }
-    std::sort(cells.begin(), cells.end());
-    cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-    return cells;
+    return {cells.begin(), cells.end()};
 }
 
 std::vector<int> Range(int count) {
-    std::vector<int> values;
-    for (int i = 0; i < count; ++i) {
-        values.push_back(i);
-    }
+    std::vector<int> values(static_cast<std::size_t>(count));
+    std::iota(values.begin(), values.end(), 0);
     return values;
 }
 

@@ -9,17 +9,17 @@
 
 namespace {
 
-constexpr int kNoiseRounds = 8;
-constexpr int kValuesPerRound = 11;
+constexpr std::size_t kNoiseRounds = 8;
+constexpr std::size_t kValuesPerRound = 11;
 constexpr UINT kCaptionFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
 
 // The face's noise takes its values as signed numbers, so its offsets and colour remainders may
 // be negative; colours are cut to 8 bits.
 void DrawNoise(CDC& dc, const CRect& item,
                std::span<const std::uint32_t, kNoiseRounds * kValuesPerRound> values) {
-    for (int round = 0; round < kNoiseRounds; ++round) {
+    for (std::size_t round = 0; round < kNoiseRounds; ++round) {
         std::array<std::int32_t, kValuesPerRound> r{};
-        for (int i = 0; i < kValuesPerRound; ++i) {
+        for (std::size_t i = 0; i < kValuesPerRound; ++i) {
             r[i] = static_cast<std::int32_t>(values[round * kValuesPerRound + i]);
         }
         const int x = item.left + 1 + r[0] % 25;
