@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <span>
 #include <string>
 
 #include "AlertBox.h"
@@ -42,6 +43,18 @@ protected:
     platform::HeadlessHost host;
 };
 
+// Runs the dialog once for each ending and checks its result.
+template <class Dialog>
+void ExpectEndings(int templateId, std::span<const Ending> endings) {
+    for (const Ending& ending : endings) {
+        platform::HeadlessHost scripted;
+        scripted.OnShow(templateId, ending.act);
+        Dialog dialog;
+        EXPECT_EQ(dialog.DoModal(), ending.result) << ending.name;
+        platform::MessageLoop::Current().Queue()->ClearStop();
+    }
+}
+
 TEST_F(SmallDialogs, AlertBoxShowsItsDefaultsWithARedTitle) {
     host.OnShow(222, [](platform::ScriptedWindow& window) {
         EXPECT_EQ(window.Window().caption, u"");
@@ -78,18 +91,10 @@ TEST_F(SmallDialogs, AlertBoxSettersReplaceAllFourTexts) {
 }
 
 TEST_F(SmallDialogs, AlertBoxGoesOnOnlyOnItsOkButtonOrEnter) {
-    const Ending endings[] = {
-        {"button 1", kClickOk, IDOK},         {"Enter", kEnter, IDOK},
-        {"button 2", kClickCancel, IDCANCEL}, {"Esc", kEscape, IDCANCEL},
-        {"close", kClose, IDCANCEL},          {"stop", kStop, IDCANCEL},
-    };
-    for (const Ending& ending : endings) {
-        platform::HeadlessHost scripted;
-        scripted.OnShow(222, ending.act);
-        AlertBox box;
-        EXPECT_EQ(box.DoModal(), ending.result) << ending.name;
-        platform::MessageLoop::Current().Queue()->ClearStop();
-    }
+    const Ending endings[] = {{"button 1", kClickOk, IDOK},         {"Enter", kEnter, IDOK},
+                              {"button 2", kClickCancel, IDCANCEL}, {"Esc", kEscape, IDCANCEL},
+                              {"close", kClose, IDCANCEL},          {"stop", kStop, IDCANCEL}};
+    ExpectEndings<AlertBox>(222, endings);
 }
 
 TEST_F(SmallDialogs, MemoDialogOpensWithTheCallersTextsAndTakesFifteenCharacters) {
@@ -152,12 +157,10 @@ TEST_F(SmallDialogs, MemoDialogAcceptsLettersDigitsAndChineseAndAnEmptyRemark) {
 }
 
 TEST_F(SmallDialogs, MemoDialogCancelsOnItsButtonEscAndClose) {
-    for (const Action& cancel : {kClickCancel, kEscape, kClose}) {
-        platform::HeadlessHost scripted;
-        scripted.OnShow(212, cancel);
-        CMemoDialog memo;
-        EXPECT_EQ(memo.DoModal(), IDCANCEL);
-    }
+    const Ending endings[] = {{"button 2", kClickCancel, IDCANCEL},
+                              {"Esc", kEscape, IDCANCEL},
+                              {"close", kClose, IDCANCEL}};
+    ExpectEndings<CMemoDialog>(212, endings);
 }
 
 TEST(RemarkCharacters, TheForbiddenSet) {
@@ -214,21 +217,13 @@ TEST_F(SmallDialogs, TransferSummaryShowsTheTransferReadOnly) {
 }
 
 TEST_F(SmallDialogs, TransferSummaryGoesOnOnlyOnItsConfirmButton) {
-    const Ending endings[] = {
-        {"確定 (Y)", kClickCancel, CATM_Trans_Dlg::kConfirmed},
-        {"取消 (N)", kClickOk, CATM_Trans_Dlg::kRefused},
-        {"Enter", kEnter, CATM_Trans_Dlg::kRefused},
-        {"Esc", kEscape, CATM_Trans_Dlg::kRefused},
-        {"close", kClose, CATM_Trans_Dlg::kRefused},
-        {"stop", kStop, CATM_Trans_Dlg::kRefused},
-    };
-    for (const Ending& ending : endings) {
-        platform::HeadlessHost scripted;
-        scripted.OnShow(190, ending.act);
-        CATM_Trans_Dlg summary;
-        EXPECT_EQ(summary.DoModal(), ending.result) << ending.name;
-        platform::MessageLoop::Current().Queue()->ClearStop();
-    }
+    const Ending endings[] = {{"確定 (Y)", kClickCancel, CATM_Trans_Dlg::kConfirmed},
+                              {"取消 (N)", kClickOk, CATM_Trans_Dlg::kRefused},
+                              {"Enter", kEnter, CATM_Trans_Dlg::kRefused},
+                              {"Esc", kEscape, CATM_Trans_Dlg::kRefused},
+                              {"close", kClose, CATM_Trans_Dlg::kRefused},
+                              {"stop", kStop, CATM_Trans_Dlg::kRefused}};
+    ExpectEndings<CATM_Trans_Dlg>(190, endings);
     // A stop asked for before it opens: not shown, not confirmed.
     platform::MessageLoop::Current().Queue()->RequestStop();
     CATM_Trans_Dlg summary;
