@@ -100,11 +100,12 @@ protected:
     platform::HeadlessHost host;
     WidgetDialog dialog;
 
-    // Runs the checks while the dialog is open, then closes it.
+    // Runs the checks while the dialog is open, then closes it once the steps they scheduled have
+    // run.
     void WhileOpen(std::function<void(platform::ScriptedWindow&)> checks) {
         host.OnShow(kTemplateId, [checks = std::move(checks)](platform::ScriptedWindow& window) {
             checks(window);
-            window.Close();
+            window.After(0ms, [](platform::ScriptedWindow& last) { last.Close(); });
         });
         ASSERT_EQ(dialog.DoModal(), IDCANCEL);
     }
@@ -154,14 +155,14 @@ TEST_F(KeypadWidgets, TheActiveFieldIsFramedInRedUntilTheNextDrawing) {
             EXPECT_EQ(framed.Colour(199, y), kRed) << y;
         }
         EXPECT_EQ(framed.Colour(1, 1), kWhite);
-        window.After(0ms, [this](platform::ScriptedWindow& shown) {
-            EXPECT_EQ(shown.Control(kFieldId).image, dialog.field.GetBitmap());
-            ASSERT_EQ(dialog.field.DrawTextImage(dialog.field.Bitmap, CString(u' ', 10)), 0);
-            const platform::Bitmap plain = dialog.field.GetBitmap();
-            EXPECT_EQ(plain.Size(), (CSize{200, 20}));
-            EXPECT_TRUE(PixelsOf(plain, kRed).empty());
-            EXPECT_TRUE(PixelsOf(plain, kGreen).empty());
-        });
+        dialog.field.UpdateWindow();
+        EXPECT_EQ(window.Control(kFieldId).image, framed);
+
+        ASSERT_EQ(dialog.field.DrawTextImage(dialog.field.Bitmap, CString(u' ', 10)), 0);
+        const platform::Bitmap plain = dialog.field.GetBitmap();
+        EXPECT_EQ(plain.Size(), (CSize{200, 20}));
+        EXPECT_TRUE(PixelsOf(plain, kRed).empty());
+        EXPECT_TRUE(PixelsOf(plain, kGreen).empty());
     });
 }
 
@@ -302,10 +303,9 @@ TEST_F(KeypadWidgets, ANewCaptionShowsAtTheKeysNextDraw) {
         EXPECT_TRUE(PixelsOf(window.Control(kKeyId).face, kGreen).empty());
         dialog.key.Caption = u"4";
         dialog.key.Invalidate();
-        window.After(0ms, [](platform::ScriptedWindow& shown) {
-            EXPECT_FALSE(PixelsOf(shown.Control(kKeyId).face, kGreen).empty());
-            EXPECT_FALSE(PixelsOf(shown.Control(kKeyId).pressedFace, kGreen).empty());
-        });
+        dialog.key.UpdateWindow();
+        EXPECT_FALSE(PixelsOf(window.Control(kKeyId).face, kGreen).empty());
+        EXPECT_FALSE(PixelsOf(window.Control(kKeyId).pressedFace, kGreen).empty());
     });
 }
 
