@@ -243,6 +243,16 @@ void CDialog::OnCancel() {
     EndDialog(IDCANCEL);
 }
 
+void CDialog::OnClose() {
+    if (!window_) {
+        return;
+    }
+    const int cancel = window_->IndexOf(IDCANCEL);
+    if (cancel < 0 || window_->Control(cancel).enabled) {
+        window_->Command(IDCANCEL);
+    }
+}
+
 BOOL CDialog::PreTranslateMessage(MSG* message) {
     return IsDialogMessage(message);
 }

@@ -75,6 +75,9 @@ public:
     virtual BOOL OnInitDialog();
     virtual void OnOK();
     virtual void OnCancel();
+    // The user asked to close the window: command IDCANCEL, unless a control 2 exists and is
+    // disabled.
+    virtual void OnClose();
 
     BOOL PreTranslateMessage(MSG* message) override;
     // Enter, Esc and Tab as a dialog handles them; other keys and presses go on to the control.

@@ -128,11 +128,12 @@ void ScriptedWindow::Close() {
 }
 
 void ScriptedWindow::After(Milliseconds delay, std::function<void(ScriptedWindow&)> next) {
-    HeadlessHost* host = host_;
+    const std::weak_ptr<HeadlessHost*> host = host_->self_;
     const WindowId id = id_;
     MessageLoop::Current().CallAfter(delay, [host, id, next = std::move(next)] {
-        if (host->Find(id) != nullptr) {
-            ScriptedWindow window(*host, id);
+        const std::shared_ptr<HeadlessHost*> alive = host.lock();
+        if (alive && (*alive)->Find(id) != nullptr) {
+            ScriptedWindow window(**alive, id);
             next(window);
         }
     });
@@ -148,7 +149,7 @@ void ScriptedBox::AnswerAfter(Milliseconds delay, int result) const {
     MessageLoop::Current().CallAfter(delay, [box = *this, result] { box.Answer(result); });
 }
 
-HeadlessHost::HeadlessHost() : install_(*this) {}
+HeadlessHost::HeadlessHost() : install_(*this), self_(std::make_shared<HeadlessHost*>(this)) {}
 
 HeadlessHost::~HeadlessHost() = default;
 

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -137,6 +138,8 @@ private:
     void Apply(Open& window, const std::vector<ControlState>& controls);
 
     ScopedWindowHost install_;
+    // Steps a script scheduled with After hold it weakly: they are dropped once the host is gone.
+    std::shared_ptr<HeadlessHost*> self_;
     std::map<WindowId, Open> windows_;
     std::multimap<int, Script> scripts_;
     std::function<void(const ScriptedBox&)> answer_;

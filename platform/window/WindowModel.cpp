@@ -464,13 +464,9 @@ void WindowModel::HandleInput(const InputEvent& input) {
                 }
             }
             break;
-        case InputEvent::Type::Close: {
-            const int cancel = IndexOf(IDCANCEL);
-            if (cancel < 0 || Control(cancel).enabled) {
-                Command(IDCANCEL);
-            }
+        case InputEvent::Type::Close:
+            dialog_->OnClose();
             break;
-        }
         case InputEvent::Type::BoxAnswer:
             break;
     }

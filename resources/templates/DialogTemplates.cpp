@@ -7,7 +7,10 @@ namespace {
 
 // Every template of the program; one line a template.
 const platform::DialogTemplate* const kTemplates[] = {
+    &resources::kTemplate190,
     &resources::kTemplate191,
+    &resources::kTemplate212,
+    &resources::kTemplate222,
 };
 
 }  // namespace

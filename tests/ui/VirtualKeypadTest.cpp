@@ -154,6 +154,20 @@ TEST(VirtualKeypad, ForeignOrMalformedTokensDecodeToNothingUsable) {
     EXPECT_EQ(keypad.GetKeyToken(-1, token), -1);
 }
 
+TEST(VirtualKeypad, AShortBlockDecodesTheDigitsItHolds) {
+    // Five pad bytes leave three digit bytes: modes 0 to 2 read theirs, mode 3 finds none.
+    for (int mode = 0; mode < CVKB::kRows; ++mode) {
+        CVKB keypad;
+        FixKeypad(keypad, mode);
+        std::string plain = "123";
+        plain.append(5, '\x05');
+        const std::string token = BytesToHex(*TripleDesEncryptBlock(keypad.key, keypad.iv, plain));
+        std::string digits = "stale";
+        ASSERT_EQ(keypad.DecodeTokens(digits, token), 0);
+        EXPECT_EQ(digits, mode < 3 ? std::string(1, static_cast<char>('1' + mode)) : "") << mode;
+    }
+}
+
 TEST(VirtualKeypad, DecryptBlockPadRule) {
     const std::string key = Bytes("00112233445566778899AABBCCDDEEFF");
     const std::string iv = Bytes("0001020304050607");

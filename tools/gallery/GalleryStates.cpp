@@ -2,8 +2,13 @@
 
 #include <QImage>
 
+#include "AlertBox.h"
 #include "CardInOut.h"
+#include "KeypadShowcase.h"
+#include "MemoDialog.h"
 #include "MessageLoop.h"
+#include "StringTable.h"
+#include "TransferSummaryDialog.h"
 
 namespace gallery {
 
@@ -41,6 +46,48 @@ void CardPrompt(GalleryShot& shot, int state) {
     prompt.DestroyWindow();
 }
 
+// Shows the dialog as it first shows.
+template <class Dialog>
+void FirstShown(GalleryShot& shot, Dialog& dialog) {
+    shot.CaptureNextShown();
+    dialog.DoModal();
+}
+
+void TransferSummary(GalleryShot& shot) {
+    CATM_Trans_Dlg dialog;
+    dialog.FromText = u"00012345678901";
+    dialog.ToText = u"700/00098765432109";
+    dialog.AmountText = u"1,000";
+    FirstShown(shot, dialog);
+}
+
+void Remark(GalleryShot& shot, int captionId, int labelId, const CString& remark) {
+    CMemoDialog dialog;
+    dialog.SetTexts(resources::LoadString(captionId), resources::LoadString(labelId));
+    dialog.MemoText = remark;
+    FirstShown(shot, dialog);
+}
+
+void AntiFraud(GalleryShot& shot) {
+    AlertBox dialog;
+    FirstShown(shot, dialog);
+}
+
+void WatchTextWarning(GalleryShot& shot) {
+    AlertBox dialog;
+    dialog.SetTitle(u"提示訊息");
+    dialog.SetMessage(
+        u"請注意!如您正聽從他人指示操作，可能遭受詐騙，請先洽165反詐騙專線諮詢，以免受騙。");
+    dialog.SetOkText(u"繼續交易");
+    dialog.SetCancelText(u"取消交易");
+    FirstShown(shot, dialog);
+}
+
+void Keypad(GalleryShot& shot) {
+    KeypadShowcase dialog;
+    FirstShown(shot, dialog);
+}
+
 }  // namespace
 
 const std::vector<GalleryState>& GalleryStates() {
@@ -48,8 +95,23 @@ const std::vector<GalleryState>& GalleryStates() {
     static const std::vector<GalleryState> states = {
         {191, "pull-out", [](GalleryShot& shot) { CardPrompt(shot, CCardInOutDlg::PullOut); }},
         {191, "insert", [](GalleryShot& shot) { CardPrompt(shot, CCardInOutDlg::Insert); }},
+        {190, "initial", TransferSummary},
+        {212, "other-party", [](GalleryShot& shot) { Remark(shot, 104, 103, u"房租"); }},
+        {212, "yourself", [](GalleryShot& shot) { Remark(shot, 106, 105, CString()); }},
+        {222, "default", AntiFraud},
+        {222, "watch-text", WatchTextWarning},
+        {KeypadShowcase::kTemplateId, "keypad", Keypad},
     };
     return states;
+}
+
+bool HasStates(int templateId) {
+    for (const GalleryState& state : GalleryStates()) {
+        if (state.templateId == templateId) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace gallery

@@ -39,7 +39,8 @@ private:
 
 // A state of a template worth a picture: `run` opens the window in that state and takes its
 // picture. A dialog class adds its states to the table in GalleryStates.cpp; a template without
-// any is shown in its initial state, as a plain dialog on the template.
+// any is shown in its initial state, as a plain dialog on the template. A window of the gallery's
+// own (the keypad widgets, 9100) has states under its template id.
 struct GalleryState {
     int templateId;
     std::string name;
@@ -47,5 +48,6 @@ struct GalleryState {
 };
 
 const std::vector<GalleryState>& GalleryStates();
+bool HasStates(int templateId);
 
 }  // namespace gallery

@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: gallery TEMPLATE_ID OUTPUT_DIR\n", stderr);
         return 2;
     }
-    if (FindDialogTemplate(templateId) == nullptr) {
+    if (FindDialogTemplate(templateId) == nullptr && !gallery::HasStates(templateId)) {
         std::fprintf(stderr, "gallery: the program has no dialog template %d\n", templateId);
         return 1;
     }
@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    QApplication::setQuitOnLastWindowClosed(false);  // states open and close windows in turn
+    // Between two states no window is open; the gallery quits by itself when all are done.
+    QApplication::setQuitOnLastWindowClosed(false);
     platform::QtWindowHost qtHost;
     GalleryHost host(qtHost);
     platform::ScopedWindowHost install(host);

@@ -113,7 +113,7 @@ int CVKB::DecodeTokens(std::string& digits, std::string_view text) const {
     for (std::size_t i = 0; i < count; ++i) {
         std::string block;
         if (DecryptBlock(block, iv, key, std::string_view(bytes).substr(i * 8, 8)) != 0 ||
-            block.size() < kRows || block[mode] == '\0') {
+            block.size() <= static_cast<std::size_t>(mode) || block[mode] == '\0') {
             break;
         }
         decoded.push_back(block[mode]);

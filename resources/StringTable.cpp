@@ -1,0 +1,30 @@
+#include "StringTable.h"
+
+namespace resources {
+namespace {
+
+struct StringEntry {
+    int id;
+    std::u16string_view text;
+};
+
+// The string table, one row a string.
+constexpr StringEntry kStrings[] = {
+    {103, u"附言(給對方) Remarks To Other Party"},
+    {104, u"請輸入附言(給對方) Remarks To Other Party"},
+    {105, u"附言(給自己) Remarks To Yourself"},
+    {106, u"請輸入附言(給自己) Remarks To Yourself"},
+};
+
+}  // namespace
+
+std::u16string_view LoadString(int id) {
+    for (const StringEntry& entry : kStrings) {
+        if (entry.id == id) {
+            return entry.text;
+        }
+    }
+    return {};
+}
+
+}  // namespace resources

@@ -1,0 +1,7 @@
+#include "DialogHandlers.h"
+
+#include "Dialog.h"
+
+void CallBaseOnCancel(CDialog& dialog) {
+    dialog.CDialog::OnCancel();
+}
