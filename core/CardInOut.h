@@ -4,9 +4,10 @@
 
 #include "Dialog.h"
 #include "IfdContext.h"
+#include "ResultCodes.h"
 
-inline constexpr std::int32_t RC_CARDINOUT_FAILED = -1;
-inline constexpr std::int32_t RC_CARDPROMPT_NOMEM = 98;
+inline constexpr std::int32_t RC_CARDINOUT_FAILED = rc::kCardInOutFailed;
+inline constexpr std::int32_t RC_CARDPROMPT_NOMEM = rc::kCardPromptNoMemory;
 
 // Has the customer pull the card out of the reader and insert it again, with a prompt window,
 // polling the stored reader on the calling thread. A budget counts polls over both stages.

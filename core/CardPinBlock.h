@@ -5,9 +5,6 @@
 #include <span>
 #include <string_view>
 
-// Overwrites bytes that held a secret, in a way the compiler keeps.
-void WipeSecret(std::span<std::uint8_t> bytes);
-
 // The 8-byte PIN block the card compares: the PIN text written over sixteen "F" characters (only
 // its first 16 characters count) and packed two hexadecimal digits a byte. Wiped when it ends.
 class CardPinBlock {

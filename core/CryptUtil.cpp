@@ -194,12 +194,14 @@ std::string CCryptUtil::EncryptEnvelope(std::string_view text) const {
 }
 
 std::string CCryptUtil::DecryptChallenge(std::string_view challenge) const {
-    const auto key = KeyBytes(NEWAES);
+    auto key = KeyBytes(NEWAES);
     const auto ciphertext = Base64Decode(challenge);
     if (!key || !ciphertext) {
         return {};
     }
-    return AesCbcDecrypt(*key, *ciphertext, settings_.FixedAesIV).value_or("");
+    std::string decrypted = AesCbcDecrypt(*key, *ciphertext, settings_.FixedAesIV).value_or("");
+    crypto::Wipe(*key);
+    return decrypted;
 }
 
 std::string CCryptUtil::challengeAES(std::string_view challenge) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,7 +21,10 @@ inline std::string_view UpToFirstZero(std::string_view text) {
     return text.substr(0, text.find('\0'));
 }
 
-// Overwrites a text that held a key, PIN or plaintext before it is released.
+// Overwrites a text that held a key, PIN or plaintext (its whole buffer, not only what it holds
+// now) and empties it.
 void Wipe(std::string& secret);
+// Overwrites bytes that held a secret, in a way the compiler keeps.
+void Wipe(std::span<std::uint8_t> secret);
 
 }  // namespace crypto

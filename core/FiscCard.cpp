@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "CryptoBytes.h"
 #include "HexText.h"
 #include "IfdReader.h"
 
@@ -43,7 +44,7 @@ CardExchange ExchangeWithPinBlock(IfdContext& ifd, std::array<std::uint8_t, 5> h
     std::copy(header.begin(), header.end(), command.begin());
     std::copy(block.Bytes().begin(), block.Bytes().end(), command.begin() + header.size());
     CardExchange exchange = Exchange(ifd, command);
-    WipeSecret(command);
+    crypto::Wipe(command);
     return exchange;
 }
 

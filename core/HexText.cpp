@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-
-int DigitValue(char c) {
+int HexDigitValue(char c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -17,15 +15,14 @@ int DigitValue(char c) {
     return -1;
 }
 
-}  // namespace
-
 int HexToBytes(std::string_view hex, std::string& bytes) {
-    if (!std::all_of(hex.begin(), hex.end(), [](char c) { return DigitValue(c) >= 0; })) {
+    if (!std::all_of(hex.begin(), hex.end(), [](char c) { return HexDigitValue(c) >= 0; })) {
         return -1;
     }
     std::string converted(hex.size() / 2, '\0');
     for (std::size_t i = 0; i < converted.size(); ++i) {
-        converted[i] = static_cast<char>(DigitValue(hex[2 * i]) * 16 + DigitValue(hex[2 * i + 1]));
+        converted[i] =
+            static_cast<char>(HexDigitValue(hex[2 * i]) * 16 + HexDigitValue(hex[2 * i + 1]));
     }
     bytes = std::move(converted);
     return 0;

@@ -6,6 +6,9 @@
 
 // Hexadecimal texts of byte strings.
 
+// The value of one hexadecimal digit (either case), or -1.
+int HexDigitValue(char c);
+
 // Converts the pairs of digits of the text (either case; an odd last character is ignored) into
 // bytes and returns 0. Returns -1 and leaves the bytes alone when a character is not a digit.
 int HexToBytes(std::string_view hex, std::string& bytes);

@@ -63,9 +63,3 @@ int SplitCString(const CString& text, const CString& delimiter, CStringArray& pi
     }
     return static_cast<int>(pieces.size());
 }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return upper(x) == upper(y); });
-}

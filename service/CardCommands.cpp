@@ -5,6 +5,7 @@
 #include "ATMUtility.h"
 #include "CardInOut.h"
 #include "CryptUtil.h"
+#include "CryptoBytes.h"
 #include "DebugOutput.h"
 #include "FiscCard.h"
 #include "IfdReader.h"
@@ -126,19 +127,19 @@ std::int32_t CATMUtility::CheckCardInOut(const std::string& readerName) {
 std::int32_t CATMUtility::VerifyPIN(const std::string& pin) {
     return Guarded([&] {
         if (pin.empty() || pin == "null") {
-            CachedPinBlock.clear();
-            Form.PIN = CachedPinBlock;
+            crypto::Wipe(CachedPinBlock);
+            crypto::Wipe(Form.PIN);
             return rc::kOk;
         }
         std::uint32_t sw = 0;
         const std::int32_t transmit = IFD_VerifyPIN(Ifd, pin, sw);
         const std::int32_t result = PinResult(transmit, sw);
+        crypto::Wipe(CachedPinBlock);
         if (result == rc::kOk) {
             CachedPinBlock = pin;
             return rc::kOk;
         }
         ReportPinFailure(MessageText, "Verify PIN failed, return code is [%d]", result);
-        CachedPinBlock.clear();
         return result;
     });
 }
@@ -149,12 +150,12 @@ std::int32_t CATMUtility::ChangePassword(const std::string& newPin) {
         std::uint32_t sw = 0;
         const std::int32_t transmit = IFD_ChangePIN(Ifd, newPin, sw);
         const std::int32_t result = PinResult(transmit, sw);
+        crypto::Wipe(CachedPinBlock);
         if (result == rc::kOk) {
             CachedPinBlock = newPin;
             return rc::kOk;
         }
         ReportPinFailure(MessageText, "Change PIN failed, return code is [%d]", result);
-        CachedPinBlock.clear();
         return result;
     });
 }

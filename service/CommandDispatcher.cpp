@@ -2,6 +2,7 @@
 
 #include "ATMUtility.h"
 #include "CommandTable.h"
+#include "CryptoBytes.h"
 #include "DebugOutput.h"
 #include "ReplyText.h"
 #include "ResultCodes.h"
@@ -44,29 +45,15 @@ CommandOutcome Invoke(const CommandRow& row, CATMUtility& state, const RequestPi
     }
 }
 
-}  // namespace
-
-std::string DispatchCommand(CATMUtility& state, std::string_view request) {
-    request = request.substr(0, request.find('\0'));
-    RequestPieces pieces;
-    SplitString(request, "||", pieces);
-    if (pieces.empty()) {
-        return "||function not supported";
-    }
+// The reply to a request split into its pieces (at least one).
+std::string Answer(CATMUtility& state, const RequestPieces& pieces) {
     const std::string& word = pieces[0];
-    const int count = static_cast<int>(pieces.size());
-
-    if (!RequestCarriesSecret(request, word)) {
-        const std::string trace = std::string(request) + "\n";
-        OutputDebugStringA(trace.c_str());
-    }
-
     const CommandRow* row = FindCommand(word);
     if (row == nullptr) {
-        return word + "||99||func_not_support";
+        return Reply(word, rc::kException, {"func_not_support"});
     }
-    if (!row->pieces.Accepts(count)) {
-        return word + "||1||Incorrect Parameters";
+    if (!row->pieces.Accepts(static_cast<int>(pieces.size()))) {
+        return Reply(word, rc::kIncorrectParameters, {"Incorrect Parameters"});
     }
     if (row->trace == CommandTrace::BeforeHandler) {
         TraceCommand(u"DADAVextal XHR Service: before call ", word);
@@ -76,10 +63,32 @@ std::string DispatchCommand(CATMUtility& state, std::string_view request) {
     if (row->trace == CommandTrace::AfterHandler && outcome.handlerRan) {
         TraceCommand(u"DADAVextal XHR Service: call ", word);
     }
-
     if (outcome.result == rc::kOk) {
         return Reply(word, rc::kOk, values);
     }
     const std::string text = word == "MimaHash" ? "incorrect mima format" : GetLastErrorText(state);
     return Reply(word, outcome.result, {text});
+}
+
+}  // namespace
+
+std::string DispatchCommand(CATMUtility& state, std::string_view request) {
+    request = request.substr(0, request.find('\0'));
+    RequestPieces pieces;
+    SplitString(request, "||", pieces);
+    if (pieces.empty()) {
+        return "||function not supported";
+    }
+    const bool secret = RequestCarriesSecret(request, pieces[0]);
+    if (!secret) {
+        const std::string trace = std::string(request) + "\n";
+        OutputDebugStringA(trace.c_str());
+    }
+    std::string reply = Answer(state, pieces);
+    if (secret) {
+        for (std::string& piece : pieces) {
+            crypto::Wipe(piece);
+        }
+    }
+    return reply;
 }

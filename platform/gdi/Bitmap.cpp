@@ -1,5 +1,7 @@
 #include "Bitmap.h"
 
+#include <atomic>
+
 namespace platform {
 
 Bitmap::Bitmap(int width, int height, std::uint32_t argb) {
@@ -38,6 +40,9 @@ std::uint32_t* Bitmap::MutableBits() {
     if (pixels_.use_count() > 1) {
         pixels_ = std::make_shared<Pixels>(*pixels_);
     }
+    // The last other owner may have been a host on another thread that has just let go: its reads
+    // of the pixels come before our writes.
+    std::atomic_thread_fence(std::memory_order_acquire);
     return pixels_->data.data();
 }
 

@@ -9,6 +9,7 @@
 #include "DebugOutput.h"
 #include "DevelopmentPeer.h"
 #include "HexText.h"
+#include "MessageBoxRecorder.h"
 
 namespace {
 

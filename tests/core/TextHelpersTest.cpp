@@ -75,11 +75,3 @@ TEST(TextConversions, TextEndsAtItsFirstZeroByte) {
     EXPECT_EQ(Big5ToCString(std::string("ab\0cd", 5)), u"ab");
     EXPECT_EQ(CStringToBig5(std::u16string(u"ab\0cd", 5)), "ab");
 }
-
-TEST(EqualsIgnoreCase, SameLengthAndLettersOfEitherCase) {
-    EXPECT_TRUE(EqualsIgnoreCase("null", "NULL"));
-    EXPECT_TRUE(EqualsIgnoreCase("", ""));
-    EXPECT_FALSE(EqualsIgnoreCase("null", "null#"));
-    EXPECT_FALSE(EqualsIgnoreCase("nulk", "NULL"));
-    EXPECT_FALSE(EqualsIgnoreCase("\xE9", "\xC9")) << "only ASCII letters fold";
-}

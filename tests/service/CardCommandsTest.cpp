@@ -12,6 +12,7 @@
 #include "FakePcsc.h"
 #include "FinancialCard.h"
 #include "HeadlessHost.h"
+#include "MessageBoxRecorder.h"
 #include "Pcsc.h"
 
 using ::testing::HasSubstr;

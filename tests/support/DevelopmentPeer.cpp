@@ -12,13 +12,3 @@ const BankPeer& DevelopmentPeer() {
     }();
     return peer;
 }
-
-MessageBoxRecorder::MessageBoxRecorder()
-    : previous_(platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& box) {
-          shown.push_back(box);
-          return IDOK;
-      })) {}
-
-MessageBoxRecorder::~MessageBoxRecorder() {
-    platform::SetMessageBoxHandler(previous_);
-}

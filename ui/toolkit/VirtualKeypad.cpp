@@ -1,5 +1,6 @@
 #include "VirtualKeypad.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 
@@ -110,15 +111,22 @@ int CVKB::DecodeTokens(std::string& digits, std::string_view text) const {
         return -1;
     }
     std::string decoded;
+    std::string block;
     for (std::size_t i = 0; i < count; ++i) {
-        std::string block;
-        if (DecryptBlock(block, iv, key, std::string_view(bytes).substr(i * 8, 8)) != 0 ||
-            block.size() <= static_cast<std::size_t>(mode) || block[mode] == '\0') {
+        const bool readable =
+            DecryptBlock(block, iv, key, std::string_view(bytes).substr(i * 8, 8)) == 0 &&
+            block.size() > static_cast<std::size_t>(mode) && block[mode] != '\0';
+        if (!readable) {
             break;
         }
         decoded.push_back(block[mode]);
+        crypto::Wipe(block);
     }
+    crypto::Wipe(block);
+    crypto::Wipe(bytes);
+    crypto::Wipe(digits);
     digits = decoded;
+    crypto::Wipe(decoded);
     return 0;
 }
 
@@ -179,16 +187,14 @@ int IsHexString(std::size_t count, std::string_view text) {
     if (count > text.size()) {
         return -1;
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (std::isxdigit(static_cast<unsigned char>(text[i])) == 0) {
-            return -1;
-        }
-    }
-    return 0;
+    const std::string_view digits = text.substr(0, count);
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return HexDigitValue(c) >= 0; })
+               ? 0
+               : -1;
 }
 
 int HexToBytesStrict(std::size_t count, std::string_view hex, std::string& bytes) {
-    if (count % 2 != 0 || IsHexString(count, hex) != 0) {
+    if (count % 2 != 0 || count > hex.size()) {
         return -1;
     }
     return HexToBytes(hex.substr(0, count), bytes);
