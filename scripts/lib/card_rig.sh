@@ -130,3 +130,22 @@ stop_card_rig() {
     rm -f "$state/card.ctl"
     stop_pcscd "$state"
 }
+
+# The vpcd package registers its virtual reader with the machine's own pcscd, listening on every
+# interface. The rig serves its readers from a folder of its own, so the system-wide entry is
+# set aside (kept as reader.conf.d/vpcd.disabled) to keep that reader off the network.
+set_aside_system_vpcd_reader() {
+    local entry=/etc/reader.conf.d/vpcd
+    [ -e "$entry" ] || return 0
+    card_rig_root dpkg-divert --local --rename --divert "$entry.disabled" --add "$entry" >/dev/null ||
+        log "could not set aside $entry"
+}
+
+# For a test run: stops the machine's pcscd units while the tests run their own, and gives the
+# command that starts them again (empty when nothing was stopped).
+pause_system_pcscd() {
+    command -v systemctl >/dev/null 2>&1 || return 0
+    systemctl is-active --quiet pcscd.socket pcscd.service 2>/dev/null || return 0
+    card_rig_root systemctl stop pcscd.socket pcscd.service >/dev/null 2>&1 || return 0
+    echo "systemctl start pcscd.socket"
+}
