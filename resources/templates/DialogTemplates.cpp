@@ -8,6 +8,7 @@ namespace {
 // Every template of the program; one line a template.
 const platform::DialogTemplate* const kTemplates[] = {
     &resources::kTemplate191,
+    &resources::kTemplate211,
 };
 
 }  // namespace

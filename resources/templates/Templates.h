@@ -6,5 +6,6 @@
 namespace resources {
 
 extern const platform::DialogTemplate kTemplate191;  // the card re-insert prompt
+extern const platform::DialogTemplate kTemplate211;  // the version window
 
 }  // namespace resources
