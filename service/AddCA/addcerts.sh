@@ -7,10 +7,9 @@
 #
 #   addcerts.sh [CA-FILE]      (default: the cacert.pem of the folder above this script's)
 
+command -v certutil >/dev/null 2>&1 || exit 0
 ca="${1:-$(dirname "$0")/../cacert.pem}"
 nickname="atm-companion local authority"
-
-command -v certutil >/dev/null 2>&1 || exit 0
 [ -r "$ca" ] && [ -n "$HOME" ] || exit 0
 
 # $1: a folder that may hold an NSS database.
@@ -28,7 +27,8 @@ add_to() {
         certutil -D -d "$db" -n "$nickname" -f /dev/null </dev/null >/dev/null 2>&1; do
         tries=$((tries + 1))
     done
-    # Trusted to issue server certificates only; a database with a password is left alone.
+    # Trusted to issue server certificates only. A database with a password is not given the
+    # trust: that would need its password, and nothing here asks for one.
     certutil -A -d "$db" -n "$nickname" -t "C,," -i "$ca" -f /dev/null </dev/null >/dev/null 2>&1
 }
 

@@ -2,8 +2,10 @@
 
 #include <QImage>
 
+#include "AboutBox.h"
 #include "CardInOut.h"
 #include "MessageLoop.h"
+#include "TrayNotifyIcon.h"
 
 namespace gallery {
 
@@ -41,6 +43,18 @@ void CardPrompt(GalleryShot& shot, int state) {
     prompt.DestroyWindow();
 }
 
+// The version window as the tray menu shows it.
+void VersionWindow(GalleryShot& shot) {
+    CTrayNotifyIcon tray;
+    AboutBox box(tray, [] {});
+    if (!box.Create(AboutBox::kTemplateId)) {
+        return;
+    }
+    box.OnCommand(AboutBox::kShowVersion, BN_CLICKED);
+    shot.Capture();
+    box.DestroyWindow();
+}
+
 }  // namespace
 
 const std::vector<GalleryState>& GalleryStates() {
@@ -48,6 +62,7 @@ const std::vector<GalleryState>& GalleryStates() {
     static const std::vector<GalleryState> states = {
         {191, "pull-out", [](GalleryShot& shot) { CardPrompt(shot, CCardInOutDlg::PullOut); }},
         {191, "insert", [](GalleryShot& shot) { CardPrompt(shot, CCardInOutDlg::Insert); }},
+        {211, "version", VersionWindow},
     };
     return states;
 }
