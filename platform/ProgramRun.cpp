@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <string>
 
-extern char** environ;
-
 namespace platform {
 namespace {
 

@@ -21,7 +21,7 @@ protected:
     ~ProgramRun() override { std::filesystem::remove_all(folder_); }
 
     std::filesystem::path Script(const std::string& body, bool executable = true) {
-        const std::filesystem::path path = folder_ / "script.sh";
+        std::filesystem::path path = folder_ / "script.sh";
         std::ofstream(path) << "#!/bin/sh\n" << body;
         chmod(path.c_str(), executable ? 0700 : 0600);
         return path;

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <thread>
 
-extern char** environ;
-
 namespace {
 
 std::vector<std::string> EnvironmentWith(

@@ -34,6 +34,15 @@ std::string ReadDisplayNumber(int fd, std::chrono::milliseconds patience) {
     }
 }
 
+// xcb's replies, released as the library wants.
+struct FreeReply {
+    void operator()(void* reply) const {
+        std::free(reply);  // NOLINT(cppcoreguidelines-no-malloc): xcb allocates them so
+    }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
 }  // namespace
 
 // A client connection of the test to the X server, for what the screen shows.
@@ -58,11 +67,9 @@ public:
     bool Usable() const { return root_ != 0; }
 
     bool TrayTaken() const {
-        auto* reply = xcb_get_selection_owner_reply(
-            connection_, xcb_get_selection_owner(connection_, tray_), nullptr);
-        const bool taken = reply != nullptr && reply->owner != XCB_WINDOW_NONE;
-        std::free(reply);
-        return taken;
+        const Reply<xcb_get_selection_owner_reply_t> reply(xcb_get_selection_owner_reply(
+            connection_, xcb_get_selection_owner(connection_, tray_), nullptr));
+        return reply && reply->owner != XCB_WINDOW_NONE;
     }
 
     int DockedIcons(pid_t pid) const {
@@ -89,11 +96,9 @@ public:
 
 private:
     xcb_atom_t Atom(const char* name) const {
-        auto* reply = xcb_intern_atom_reply(
-            connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr);
-        const xcb_atom_t atom = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
-        std::free(reply);
-        return atom;
+        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            connection_, xcb_intern_atom(connection_, 0, std::strlen(name), name), nullptr));
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
 
     void Walk(xcb_window_t window, xcb_window_t parent,
@@ -101,61 +106,52 @@ private:
         if (window != root_) {
             visit(window, parent);
         }
-        auto* reply =
-            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr);
-        if (reply == nullptr) {
+        const Reply<xcb_query_tree_reply_t> reply(
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+        if (!reply) {
             return;
         }
-        const xcb_window_t* children = xcb_query_tree_children(reply);
-        const int count = xcb_query_tree_children_length(reply);
-        const std::vector<xcb_window_t> copy(children, children + count);
-        std::free(reply);
+        const xcb_window_t* children = xcb_query_tree_children(reply.get());
+        const std::vector<xcb_window_t> copy(
+            children, children + xcb_query_tree_children_length(reply.get()));
         for (const xcb_window_t child : copy) {
             Walk(child, window, visit);
         }
     }
 
-    xcb_get_property_reply_t* Property(xcb_window_t window, xcb_atom_t property,
-                                       xcb_atom_t type) const {
-        return xcb_get_property_reply(
+    Reply<xcb_get_property_reply_t> Property(xcb_window_t window, xcb_atom_t property,
+                                             xcb_atom_t type) const {
+        return Reply<xcb_get_property_reply_t>(xcb_get_property_reply(
             connection_, xcb_get_property(connection_, 0, window, property, type, 0, 1024),
-            nullptr);
+            nullptr));
     }
 
     std::uint32_t Cardinal(xcb_window_t window, xcb_atom_t property) const {
-        auto* reply = Property(window, property, XCB_ATOM_CARDINAL);
-        std::uint32_t value = 0;
-        if (reply != nullptr && xcb_get_property_value_length(reply) >= 4) {
-            value = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        const auto reply = Property(window, property, XCB_ATOM_CARDINAL);
+        if (!reply || xcb_get_property_value_length(reply.get()) < 4) {
+            return 0;
         }
-        std::free(reply);
-        return value;
+        return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     }
 
     bool HasProperty(xcb_window_t window, xcb_atom_t property) const {
-        auto* reply = Property(window, property, XCB_GET_PROPERTY_TYPE_ANY);
-        const bool has = reply != nullptr && reply->type != XCB_ATOM_NONE;
-        std::free(reply);
-        return has;
+        const auto reply = Property(window, property, XCB_GET_PROPERTY_TYPE_ANY);
+        return reply && reply->type != XCB_ATOM_NONE;
     }
 
     std::string Text(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) const {
-        auto* reply = Property(window, property, type);
-        std::string text;
-        if (reply != nullptr) {
-            text.assign(static_cast<const char*>(xcb_get_property_value(reply)),
-                        static_cast<std::size_t>(xcb_get_property_value_length(reply)));
+        const auto reply = Property(window, property, type);
+        if (!reply) {
+            return {};
         }
-        std::free(reply);
-        return text;
+        return {static_cast<const char*>(xcb_get_property_value(reply.get())),
+                static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))};
     }
 
     bool Viewable(xcb_window_t window) const {
-        auto* reply = xcb_get_window_attributes_reply(
-            connection_, xcb_get_window_attributes(connection_, window), nullptr);
-        const bool viewable = reply != nullptr && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(reply);
-        return viewable;
+        const Reply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+            connection_, xcb_get_window_attributes(connection_, window), nullptr));
+        return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
     }
 
     xcb_connection_t* connection_;
