@@ -1,7 +1,8 @@
 // Start-up of the service as a whole process: from starting the executable to its first port
 // taking connections, on a virtual desktop with a tray host (Xvfb, trayer), from a program folder
 // with the development certificates and the certificate script the project ships, in a fresh
-// session each run. Also the stop: from SIGTERM to the process's end.
+// session each run whose home has a browser certificate store for the script to fill (when
+// certutil is installed). Also the stop: from SIGTERM to the process's end.
 // Usage: startup_bench [runs, default 10]
 #include <signal.h>
 #include <unistd.h>
@@ -10,10 +11,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
 #include "CertificateFolder.h"
+#include "ChildProcess.h"
 #include "LoopbackPorts.h"
 #include "ServiceProcess.h"
 #include "VirtualDesktop.h"
@@ -35,6 +38,17 @@ bool Listening(int port) {
     }
     close(socket);
     return true;
+}
+
+// An empty NSS database where Chromium-based browsers keep theirs, under the home given.
+void MakeBrowserStore(const std::filesystem::path& home) {
+    const std::filesystem::path store = home / ".pki" / "nssdb";
+    std::filesystem::create_directories(store);
+    ChildProcess::Options options;
+    options.output = "/dev/null";
+    ChildProcess certutil(
+        {"/usr/bin/certutil", "-N", "--empty-password", "-d", "sql:" + store.string()}, options);
+    certutil.Wait(std::chrono::seconds(10));
 }
 
 void Print(const char* name, std::vector<double> values) {
@@ -68,6 +82,7 @@ int main(int argc, char** argv) {
     std::vector<double> stops;
     for (int run = 0; run < runs; ++run) {
         const TemporaryFolder session;
+        MakeBrowserStore(session.Path());
         const Clock::time_point started = Clock::now();
         ServiceProcess service(program, desktop.Display(), session.Path());
         while (!Listening(kFirstPort)) {

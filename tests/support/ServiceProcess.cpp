@@ -67,6 +67,8 @@ ServiceProcess::ServiceProcess(const ProgramFolder& program, const std::string& 
         {"DISPLAY", display},
         {"QT_QPA_PLATFORM", "xcb"},
         {"XDG_RUNTIME_DIR", session.string()},
+        // The certificate script works on the browser stores of this home, never the user's.
+        {"HOME", session.string()},
         {"ATM_DEBUG_OUTPUT", trace_.string()},
         // The desktop's own tray (over the session bus) must not take the icon.
         {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},

@@ -31,7 +31,8 @@ private:
 };
 
 // One run of the service from a program folder, on an X display, in a user session of its own
-// (XDG_RUNTIME_DIR, which holds the instance lock), with its output and its debug output in files.
+// (XDG_RUNTIME_DIR, which holds the instance lock, and HOME, where the certificate script finds
+// the browser stores), with its output and its debug output in files.
 class ServiceProcess {
 public:
     ServiceProcess(const ProgramFolder& program, const std::string& display,
