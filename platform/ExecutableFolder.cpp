@@ -4,10 +4,14 @@
 
 namespace platform {
 
-std::filesystem::path ExecutableFolder() {
+std::filesystem::path ExecutablePath() {
     std::error_code error;
-    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : executable.parent_path();
+    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : executable;
+}
+
+std::filesystem::path ExecutableFolder() {
+    return ExecutablePath().parent_path();
 }
 
 }  // namespace platform

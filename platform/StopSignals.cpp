@@ -1,35 +1,76 @@
 #include "StopSignals.h"
 
-#include <pthread.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
-#include <csignal>
+#include <atomic>
+#include <cerrno>
 
 namespace platform {
 namespace {
 
-sigset_t StopSet() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM};
+
+std::atomic<int> writeEnd{-1};
+struct sigaction previous[2];
+
+void OnStopSignal(int signal) {
+    const int saved = errno;
+    const int fd = writeEnd.load();
+    if (fd >= 0) {
+        const auto byte = static_cast<unsigned char>(signal);
+        // A full pipe already holds a stop; losing this byte loses nothing.
+        [[maybe_unused]] const ssize_t written = write(fd, &byte, 1);
+    }
+    errno = saved;
 }
 
 }  // namespace
 
-void BlockStopSignals() {
-    // A shell starts background commands with SIGINT ignored, which would discard it unseen.
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
-    const sigset_t set = StopSet();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+StopSignalPipe::StopSignalPipe() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;
+    }
+    read_ = ends[0];
+    write_ = ends[1];
+    writeEnd = write_;
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 2; ++i) {
+        sigaction(kStopSignals[i], &action, &previous[i]);
+    }
 }
 
-int WaitForStopSignal() {
-    const sigset_t set = StopSet();
-    int signal = 0;
-    return sigwait(&set, &signal) == 0 ? signal : -1;
+StopSignalPipe::~StopSignalPipe() {
+    if (read_ < 0) {
+        return;
+    }
+    for (int i = 0; i < 2; ++i) {
+        sigaction(kStopSignals[i], &previous[i], nullptr);
+    }
+    writeEnd = -1;
+    close(write_);
+    close(read_);
+}
+
+int StopSignalPipe::Take() {
+    int last = 0;
+    unsigned char bytes[16];
+    for (;;) {
+        const ssize_t count = read(read_, bytes, sizeof bytes);
+        if (count > 0) {
+            last = bytes[count - 1];
+            continue;
+        }
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        return last;
+    }
 }
 
 }  // namespace platform

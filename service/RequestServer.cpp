@@ -85,8 +85,14 @@ void RequestServer::Stop() {
 }
 
 void RequestServer::ServerThreadProc(const ServerOptions& options, std::promise<int> bound) {
+    if (options.threadStarted) {
+        options.threadStarted();
+    }
     exitCode_ = WebSocketServiceMain(options, bound);
     OutputDebugStringW(u"RUZO WebSocket Service: Main: Exit");
+    if (options.threadEnded) {
+        options.threadEnded();
+    }
 }
 
 int RequestServer::WebSocketServiceMain(const ServerOptions& options, std::promise<int>& bound) {

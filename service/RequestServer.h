@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,11 @@ struct ServerOptions {
     // The library's log levels (its LLL_ bits), written to the standard error stream; the
     // default is errors and warnings (4 adds the notices, which include a line per request).
     int logLevel = 1 | 2;
+    // Called on the server thread: first when it starts, before it binds, and last before it
+    // ends (also when no port was bound). The shell takes the thread's message queue in the first
+    // and is woken by the second.
+    std::function<void()> threadStarted;
+    std::function<void()> threadEnded;
 };
 
 // The local request server: HTTPS, plain HTTP and WebSocket on one loopback port, serviced on a

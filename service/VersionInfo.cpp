@@ -1,5 +1,6 @@
 #include "VersionInfo.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -12,6 +13,24 @@ std::string GetFileVersionString() {
     std::string version = kFileVersion;
     RemoveSpaces(version);
     return version.empty() ? "0,0,0,0" : version;
+}
+
+int GetModuleFileVersionA(char* buffer, std::size_t size) {
+    const std::string_view version = kFileVersion;
+    if (buffer == nullptr || size == 0 || version.empty()) {
+        return -1;
+    }
+    const std::size_t length = std::min(version.size(), size - 1);
+    version.copy(buffer, length);
+    buffer[length] = '\0';
+    return 0;
+}
+
+std::string VersionWindowText(std::optional<std::string_view> fileVersion) {
+    if (!fileVersion) {
+        return "1, 2603, 30, 1";
+    }
+    return std::string(*fileVersion) + "@20260330:1100";
 }
 
 std::string KernelVersionNumbers(const std::string& release) {

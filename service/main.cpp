@@ -1,11 +1,12 @@
-// The service in the foreground: serves the page until SIGINT or SIGTERM.
-#include <cstdio>
+// The service: a tray application of the user's desktop session that serves the bank's page on
+// loopback until it is closed from its tray menu, or by SIGINT or SIGTERM.
 #include <cstdlib>
 
 #include "ATMUtility.h"
-#include "DebugOutput.h"
-#include "RequestServer.h"
-#include "StopSignals.h"
+#include "GuiApplication.h"
+#include "PostMainApp.h"
+#include "QtWindowHost.h"
+#include "TrayNotifyIcon.h"
 
 namespace {
 
@@ -22,24 +23,21 @@ int LogLevel(int fallback) {
 
 }  // namespace
 
-int main() {
-    platform::BlockStopSignals();  // before any thread: the signals are waited for below
-    OutputDebugStringA("RUZO WebSocket Service: Main: Entry\n");
+int main(int argc, char** argv) {
+    platform::GuiApplication gui(argc, argv);
+    platform::QtWindowHost windows;
+    const platform::ScopedWindowHost useWindows(windows);
 
-    CATMUtility state;
-    RequestServer server(state);
-    ServerOptions options;
-    options.logLevel = LogLevel(options.logLevel);
-    const int port = server.Start(options);
-    if (port < 0) {
-        std::fprintf(stderr,
-                     "atm-companion: no port could be served (taken, or the TLS files beside the "
-                     "executable are missing or do not open); running without a server\n");
-    } else {
-        std::fprintf(stderr, "atm-companion: serving 127.0.0.1:%d (HTTPS, HTTP, WebSocket)\n",
-                     port);
+    // Built in this order and ended in the reverse one: the session state is torn down (the card
+    // disconnected with a reset, the context released) once the server thread has ended, and the
+    // tray icon goes last.
+    CTrayNotifyIcon trayIcon;
+    ShellOptions options;
+    options.server.logLevel = LogLevel(options.server.logLevel);
+    CPOSTMainApp application(gui, trayIcon, options);
+    {
+        CATMUtility state;
+        application.InitInstance(state);
     }
-    platform::WaitForStopSignal();
-    server.Stop();
     return 0;
 }

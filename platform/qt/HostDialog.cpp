@@ -454,7 +454,10 @@ void HostDialog::ApplyWindow(const WindowState& state, bool first) {
 }
 
 void HostDialog::ShowFirstTime() {
-    setWindowModality(window_.modal ? Qt::ApplicationModal : Qt::NonModal);
+    // Modal to its owner only: the layer already holds back input to the windows behind a modal
+    // run, and the tray icon and the windows of the other threads stay usable, as on the
+    // desktop platform, where a modal run disables only its owner.
+    setWindowModality(window_.modal ? Qt::WindowModal : Qt::NonModal);
     if (!shown_ && (window_.style & dlg::Centred) != 0 && screen() != nullptr) {
         const QRect area = screen()->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));

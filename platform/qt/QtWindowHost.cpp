@@ -93,7 +93,7 @@ public:
         box->setTextFormat(Qt::PlainText);
         box->setText(ToQString(state.box.text));
         box->setIcon(IconOf(state.box.type));
-        box->setWindowModality(Qt::ApplicationModal);
+        box->setWindowModality(Qt::WindowModal);  // blocks its owner window only
         std::map<QAbstractButton*, int> results;
         for (const BoxButton& button : ButtonsOf(state.box.type)) {
             QPushButton* added = box->addButton(button.button);

@@ -9,6 +9,7 @@ namespace {
 const platform::DialogTemplate* const kTemplates[] = {
     &resources::kTemplate190,
     &resources::kTemplate191,
+    &resources::kTemplate211,
     &resources::kTemplate212,
     &resources::kTemplate222,
 };

@@ -7,6 +7,7 @@ namespace resources {
 
 extern const platform::DialogTemplate kTemplate190;  // the summary of a transfer
 extern const platform::DialogTemplate kTemplate191;  // the card re-insert prompt
+extern const platform::DialogTemplate kTemplate211;  // the version window
 extern const platform::DialogTemplate kTemplate212;  // the remark editor
 extern const platform::DialogTemplate kTemplate222;  // the anti-fraud warning
 

@@ -20,6 +20,11 @@ RUN_PACKAGES+=(qt6-qpa-plugins fonts-arphic-uming fonts-liberation2)
 BUILD_PACKAGES+=(libwebsockets-dev zlib1g-dev)
 TEST_PACKAGES+=(libcurl4-openssl-dev openssl)
 RUN_PACKAGES+=(openssl)
+# The application shell: its tests run it on a virtual desktop (Xvfb with the trayer tray host,
+# read through xcb) and check the browser certificate stores its script fills (certutil);
+# scripts/run starts that desktop where there is no display.
+TEST_PACKAGES+=(xvfb trayer libxcb1-dev libnss3-tools)
+RUN_PACKAGES+=(xvfb trayer)
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
 

@@ -1,30 +1,47 @@
 #include "StopSignals.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
+#include <poll.h>
 
 #include <csignal>
 #include <thread>
 
 namespace {
 
-// A stop signal sent to the process is taken by the waiting thread, even by one that started
-// after the signals were blocked, and it ends nothing else.
-TEST(StopSignals, SignalSentToTheProcessIsWaitedForAndKillsNothing) {
-    platform::BlockStopSignals();
-    for (const int signal : {SIGTERM, SIGINT}) {
-        std::thread sender([signal] { kill(getpid(), signal); });
-        EXPECT_EQ(platform::WaitForStopSignal(), signal);
-        sender.join();
-    }
+bool Readable(int fd, int timeoutMs) {
+    pollfd watched{fd, POLLIN, 0};
+    return poll(&watched, 1, timeoutMs) == 1;
 }
 
-// A shell starts background commands with SIGINT ignored; the service still sees it.
+// A stop signal, from any thread, becomes a readable byte and ends nothing; each is taken once.
+TEST(StopSignals, SignalsBecomeBytesOnThePipe) {
+    platform::StopSignalPipe stop;
+    ASSERT_GE(stop.ReadFd(), 0);
+    EXPECT_EQ(stop.Take(), 0) << "nothing pending";
+    for (const int signal : {SIGTERM, SIGINT}) {
+        std::thread([signal] { kill(getpid(), signal); }).join();
+        ASSERT_TRUE(Readable(stop.ReadFd(), 5000));
+        EXPECT_EQ(stop.Take(), signal);
+        EXPECT_FALSE(Readable(stop.ReadFd(), 0));
+    }
+    raise(SIGTERM);
+    raise(SIGINT);
+    EXPECT_EQ(stop.Take(), SIGINT) << "the last of several";
+}
+
+// A shell starts background commands with SIGINT ignored; the service still sees it, and the
+// disposition it found comes back afterwards.
 TEST(StopSignals, SigintIgnoredByTheParentStillArrives) {
     std::signal(SIGINT, SIG_IGN);
-    platform::BlockStopSignals();
-    raise(SIGINT);
-    EXPECT_EQ(platform::WaitForStopSignal(), SIGINT);
+    {
+        platform::StopSignalPipe stop;
+        raise(SIGINT);
+        EXPECT_EQ(stop.Take(), SIGINT);
+    }
+    struct sigaction restored {};
+    sigaction(SIGINT, nullptr, &restored);
+    EXPECT_EQ(restored.sa_handler, SIG_IGN);
+    std::signal(SIGINT, SIG_DFL);
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST_F(QtHost, KeysPassThePreTranslateFilterBeforeTheWidgetSeesThem) {
     EXPECT_EQ(dialog.keys.back().wParam, WPARAM{VK_ESCAPE});
 }
 
-TEST_F(QtHost, RefusedKeyShowsAnApplicationModalBoxAndNeverReachesTheWidget) {
+TEST_F(QtHost, RefusedKeyShowsABoxModalToItsDialogAndNeverReachesTheWidget) {
     dialog.refuseKeys = true;
     const platform::WindowId id = Open();
     auto* edit = static_cast<QLineEdit*>(host.ControlWidget(id, test_dialog::kEdit));
@@ -133,7 +133,8 @@ TEST_F(QtHost, RefusedKeyShowsAnApplicationModalBoxAndNeverReachesTheWidget) {
         return box != nullptr && box->isVisible();
     }));
     EXPECT_EQ(box->text(), QString::fromUtf8("為避免交易資料遭竄改，\n請使用畫面上的數字鍵盤"));
-    EXPECT_EQ(box->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(box->windowModality(), Qt::WindowModal) << "the tray stays usable";
+    EXPECT_EQ(box->parentWidget(), host.Widget(id)) << "it blocks its dialog";
     EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
     QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     host.Widget(id)->close();

@@ -31,3 +31,16 @@ TEST(VersionInfo, OperatingSystemTextOfTheRunningKernel) {
     EXPECT_TRUE(text.ends_with("]")) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '.'), 3) << text;
 }
+
+TEST(VersionInfo, VersionWindowTextAndItsFallback) {
+    char buffer[256];
+    ASSERT_EQ(GetModuleFileVersionA(buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "1.2603.30.1");
+    char small[5];
+    ASSERT_EQ(GetModuleFileVersionA(small, sizeof small), 0);
+    EXPECT_STREQ(small, "1.26") << "cut to the buffer";
+    EXPECT_EQ(GetModuleFileVersionA(buffer, 0), -1);
+
+    EXPECT_EQ(VersionWindowText(buffer), "1.2603.30.1@20260330:1100");
+    EXPECT_EQ(VersionWindowText(std::nullopt), "1, 2603, 30, 1");
+}

@@ -3,12 +3,14 @@
 #include <QImage>
 
 #include "AlertBox.h"
+#include "AboutBox.h"
 #include "CardInOut.h"
 #include "KeypadShowcase.h"
 #include "MemoDialog.h"
 #include "MessageLoop.h"
 #include "StringTable.h"
 #include "TransferSummaryDialog.h"
+#include "TrayNotifyIcon.h"
 
 namespace gallery {
 
@@ -88,6 +90,18 @@ void Keypad(GalleryShot& shot) {
     FirstShown(shot, dialog);
 }
 
+// The version window as the tray menu shows it.
+void VersionWindow(GalleryShot& shot) {
+    CTrayNotifyIcon tray;
+    AboutBox box(tray, [] {});
+    if (!box.Create(AboutBox::kTemplateId)) {
+        return;
+    }
+    box.OnCommand(AboutBox::kShowVersion, BN_CLICKED);
+    shot.Capture();
+    box.DestroyWindow();
+}
+
 }  // namespace
 
 const std::vector<GalleryState>& GalleryStates() {
@@ -101,6 +115,7 @@ const std::vector<GalleryState>& GalleryStates() {
         {222, "default", AntiFraud},
         {222, "watch-text", WatchTextWarning},
         {KeypadShowcase::kTemplateId, "keypad", Keypad},
+        {211, "version", VersionWindow},
     };
     return states;
 }

@@ -1,0 +1,66 @@
+#include "GuiApplication.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QIcon>
+#include <QPixmap>
+#include <QSocketNotifier>
+
+#include "StopSignals.h"
+
+namespace platform {
+
+class GuiApplication::Core {
+public:
+    Core(int& argc, char** argv) : application(argc, argv) {
+        QApplication::setQuitOnLastWindowClosed(false);
+        if (stopSignals.ReadFd() >= 0) {
+            notifier =
+                std::make_unique<QSocketNotifier>(stopSignals.ReadFd(), QSocketNotifier::Read);
+            QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] {
+                if (stopSignals.Take() != 0 && onStop) {
+                    onStop();
+                }
+            });
+        }
+    }
+
+    QApplication application;
+    StopSignalPipe stopSignals;
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::function<void()> onStop;
+};
+
+GuiApplication::GuiApplication(int& argc, char** argv)
+    : core_(std::make_unique<Core>(argc, argv)) {}
+
+GuiApplication::~GuiApplication() = default;
+
+void GuiApplication::OnStopSignal(std::function<void()> handler) {
+    core_->onStop = std::move(handler);
+}
+
+void GuiApplication::SetWindowIcon(std::string_view image) {
+    QPixmap pixmap;
+    if (pixmap.loadFromData(reinterpret_cast<const uchar*>(image.data()),
+                            static_cast<uint>(image.size()))) {
+        QApplication::setWindowIcon(QIcon(pixmap));
+    }
+}
+
+void GuiApplication::ProcessEventsUntil(const std::function<bool()>& done) {
+    while (!done()) {
+        QCoreApplication::sendPostedEvents();
+        if (done()) {
+            return;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void GuiApplication::WakeUp() {
+    QMetaObject::invokeMethod(
+        &core_->application, [] {}, Qt::QueuedConnection);
+}
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace platform {
+
+// The GUI of the process on its main thread: the Qt application (on the platform Qt picks from
+// the environment), the stop signals as events, and waits that keep the windows alive. Closing
+// the last window does not end anything: the application decides when it ends. Construct it
+// first in main; every call but WakeUp belongs on that thread.
+class GuiApplication {
+public:
+    GuiApplication(int& argc, char** argv);
+    ~GuiApplication();
+    GuiApplication(const GuiApplication&) = delete;
+    GuiApplication& operator=(const GuiApplication&) = delete;
+
+    // Calls the handler on the GUI thread for each SIGINT or SIGTERM (while the GUI's events are
+    // handled); they no longer end the process.
+    void OnStopSignal(std::function<void()> handler);
+
+    // The icon of every window (a PNG or JPEG image).
+    void SetWindowIcon(std::string_view image);
+
+    // Handles the GUI's events until done() holds; done() is asked again after each WakeUp.
+    void ProcessEventsUntil(const std::function<bool()>& done);
+    // From any thread.
+    void WakeUp();
+
+    class Core;
+
+private:
+    std::unique_ptr<Core> core_;
+};
+
+}  // namespace platform
