@@ -12,16 +12,6 @@ constexpr MenuResource kMenus[] = {
     {kTrayMenu, u"關於瀚岳儲匯Vextal元件", kTrayMenuItems},
 };
 
-struct StringResource {
-    int id;
-    std::u16string_view text;
-};
-
-constexpr StringResource kStrings[] = {
-    {kTooltipString, u"瀚岳儲匯Vextal多瀏覽器元件"},
-    {kVersionLabelString, u"版本號"},
-};
-
 }  // namespace
 
 const MenuResource* FindMenuResource(int id) {
@@ -31,15 +21,6 @@ const MenuResource* FindMenuResource(int id) {
         }
     }
     return nullptr;
-}
-
-std::u16string_view FindShellString(int id) {
-    for (const StringResource& string : kStrings) {
-        if (string.id == id) {
-            return string.text;
-        }
-    }
-    return {};
 }
 
 }  // namespace resources

@@ -3,8 +3,8 @@
 #include <span>
 #include <string_view>
 
-// The resources of the application shell: the tray menu and its strings. The icon is the
-// resource "ICON" 1075 (a PNG, FindResourceData).
+// The resources of the application shell: the tray menu, and the ids of its strings (in the
+// string table, LoadString) and of its icon (the resource "ICON" 1075, a PNG, FindResourceData).
 namespace resources {
 
 inline constexpr int kTrayMenu = 1074;
@@ -26,8 +26,5 @@ struct MenuResource {
 
 // The menu of that id, or null.
 const MenuResource* FindMenuResource(int id);
-
-// String 101 or 102 of the string table; empty for another id.
-std::u16string_view FindShellString(int id);
 
 }  // namespace resources

@@ -6,6 +6,7 @@
 #include "MessageLoop.h"
 #include "ResourceData.h"
 #include "ShellResources.h"
+#include "StringTable.h"
 #include "TrayNotifyIcon.h"
 #include "VersionInfo.h"
 
@@ -14,7 +15,7 @@ namespace {
 constexpr UINT SC_MINIMIZE = 0xF020;
 
 CString ShellString(int id) {
-    return CString(resources::FindShellString(id));
+    return CString(resources::LoadString(id));
 }
 
 std::string_view IconImage() {

@@ -46,7 +46,7 @@ int OnWritable(lws* wsi, SecuritySessionData& session) {
     if (session.requests.empty()) {
         return 0;
     }
-    const std::string request = std::move(session.requests.front());
+    std::string request = std::move(session.requests.front());
     session.requests.pop_front();
     if (!WritePayload(wsi, DispatchRequest(HostOf(wsi), request), LWS_WRITE_TEXT)) {
         return -1;

@@ -7,14 +7,17 @@
 #include <cstdio>
 
 #include "CommandDispatcher.h"
+#include "CryptoBytes.h"
 #include "DebugOutput.h"
 
 ServerHost& HostOf(lws* wsi) {
     return *static_cast<ServerHost*>(lws_context_user(lws_get_context(wsi)));
 }
 
-std::string DispatchRequest(ServerHost& host, std::string_view request) {
-    return DispatchCommand(host.state, request);
+std::string DispatchRequest(ServerHost& host, std::string& request) {
+    std::string reply = DispatchCommand(host.state, request);
+    crypto::Wipe(request);
+    return reply;
 }
 
 namespace {

@@ -19,8 +19,9 @@ struct ServerHost {
 // The host of the server that a connection belongs to.
 ServerHost& HostOf(lws* wsi);
 
-// Hands one request text to the dispatcher and returns its reply.
-std::string DispatchRequest(ServerHost& host, std::string_view request);
+// Hands one request text to the dispatcher and returns its reply. The request, which may carry a
+// PIN or a password, is wiped once it is answered.
+std::string DispatchRequest(ServerHost& host, std::string& request);
 
 // Formats a trace text of the server into at most 10,240 bytes.
 std::string FormatServerMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
