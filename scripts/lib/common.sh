@@ -25,6 +25,8 @@ RUN_PACKAGES+=(openssl)
 # scripts/run starts that desktop where there is no display.
 TEST_PACKAGES+=(xvfb trayer libxcb1-dev libnss3-tools)
 RUN_PACKAGES+=(xvfb trayer)
+# The browser test: a page in headless Chromium, driven over the DevTools protocol by node.
+TEST_PACKAGES+=(chromium nodejs)
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
 
