@@ -1,11 +1,11 @@
-#include "Base64Text.h"
+#include "crypto/Base64Text.h"
 
 #include <openssl/evp.h>
 
 #include <algorithm>
 #include <climits>
 
-#include "CryptoBytes.h"
+#include "crypto/CryptoBytes.h"
 
 std::string Base64Encode(std::string_view bytes) {
     if (bytes.size() > INT_MAX / 4 * 3) {

@@ -1,10 +1,10 @@
-#include "BlockCiphers.h"
+#include "crypto/BlockCiphers.h"
 
 #include <climits>
 
-#include "CryptoBytes.h"
-#include "HexText.h"
-#include "OpensslHandles.h"
+#include "crypto/CryptoBytes.h"
+#include "crypto/HexText.h"
+#include "crypto/OpensslHandles.h"
 
 namespace {
 

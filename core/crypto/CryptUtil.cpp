@@ -1,4 +1,4 @@
-#include "CryptUtil.h"
+#include "crypto/CryptUtil.h"
 
 #include <openssl/crypto.h>
 
@@ -7,15 +7,15 @@
 #include <cstdint>
 #include <utility>
 
-#include "Base64Text.h"
-#include "BlockCiphers.h"
-#include "CryptoBytes.h"
-#include "DebugOutput.h"
-#include "Digests.h"
-#include "HexText.h"
-#include "MessageBox.h"
-#include "RandomSource.h"
-#include "RsaPublicKey.h"
+#include "base/DebugOutput.h"
+#include "base/MessageBox.h"
+#include "crypto/Base64Text.h"
+#include "crypto/BlockCiphers.h"
+#include "crypto/CryptoBytes.h"
+#include "crypto/Digests.h"
+#include "crypto/HexText.h"
+#include "crypto/RandomSource.h"
+#include "crypto/RsaPublicKey.h"
 
 namespace {
 

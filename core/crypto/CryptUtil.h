@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "BuildSettings.h"
+#include "resources/settings/BuildSettings.h"
 
 // The cryptography of the service. Each use builds one on its stack: construction deciphers the
 // key table of the build settings. Texts are byte strings; an operation that fails gives an empty

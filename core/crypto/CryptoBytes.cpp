@@ -1,4 +1,4 @@
-#include "CryptoBytes.h"
+#include "crypto/CryptoBytes.h"
 
 #include <openssl/crypto.h>
 

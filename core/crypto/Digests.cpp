@@ -1,9 +1,9 @@
-#include "Digests.h"
+#include "crypto/Digests.h"
 
 #include <openssl/evp.h>
 
-#include "CryptoBytes.h"
-#include "OpensslHandles.h"
+#include "crypto/CryptoBytes.h"
+#include "crypto/OpensslHandles.h"
 
 namespace {
 constexpr std::size_t kSha1Size = 20;

@@ -1,4 +1,4 @@
-#include "EbcdicPacking.h"
+#include "crypto/EbcdicPacking.h"
 
 #include <array>
 

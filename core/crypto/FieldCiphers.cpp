@@ -1,8 +1,8 @@
 // The AES field ciphers of encrypted requests and reply values.
-#include "BlockCiphers.h"
-#include "CryptUtil.h"
-#include "CryptoBytes.h"
-#include "HexText.h"
+#include "crypto/BlockCiphers.h"
+#include "crypto/CryptUtil.h"
+#include "crypto/CryptoBytes.h"
+#include "crypto/HexText.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "HexText.h"
+#include "crypto/HexText.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // The RSA-encrypted PIN blocks of the bank's service applications.
 #include <stdexcept>
 
-#include "Base64Text.h"
-#include "CryptUtil.h"
-#include "CryptoBytes.h"
-#include "HexText.h"
-#include "RsaPublicKey.h"
+#include "crypto/Base64Text.h"
+#include "crypto/CryptUtil.h"
+#include "crypto/CryptoBytes.h"
+#include "crypto/HexText.h"
+#include "crypto/RsaPublicKey.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "RandomSource.h"
+#include "crypto/RandomSource.h"
 
 #include <openssl/rand.h>
 

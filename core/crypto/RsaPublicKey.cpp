@@ -1,11 +1,11 @@
-#include "RsaPublicKey.h"
+#include "crypto/RsaPublicKey.h"
 
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
-#include "Base64Text.h"
-#include "CryptoBytes.h"
-#include "DebugOutput.h"
+#include "base/DebugOutput.h"
+#include "crypto/Base64Text.h"
+#include "crypto/CryptoBytes.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "OpensslHandles.h"
+#include "crypto/OpensslHandles.h"
 
 // The bank's RSA public key from its Base64 DER SubjectPublicKeyInfo (at most 1,024 characters).
 // None, with "read RSA pub key failed!!\n" on the debug output, when it cannot be read.

@@ -1,12 +1,12 @@
-#include "CardInOut.h"
+#include "prompt/CardInOut.h"
 
-#include "ClientDC.h"
-#include "Clock.h"
-#include "DebugOutput.h"
-#include "IfdReader.h"
-#include "MessageLoop.h"
-#include "Picture.h"
-#include "ResourceData.h"
+#include "base/Clock.h"
+#include "base/DebugOutput.h"
+#include "gdi/Picture.h"
+#include "reader/IfdReader.h"
+#include "resources/ResourceData.h"
+#include "window/ClientDC.h"
+#include "window/MessageLoop.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "Dialog.h"
-#include "IfdContext.h"
-#include "ResultCodes.h"
+#include "session/IfdContext.h"
+#include "session/ResultCodes.h"
+#include "window/Dialog.h"
 
 inline constexpr std::int32_t RC_CARDINOUT_FAILED = rc::kCardInOutFailed;
 inline constexpr std::int32_t RC_CARDPROMPT_NOMEM = rc::kCardPromptNoMemory;

@@ -1,9 +1,9 @@
-#include "CardPinBlock.h"
+#include "reader/CardPinBlock.h"
 
 #include <algorithm>
 
-#include "CryptoBytes.h"
-#include "HexText.h"
+#include "crypto/CryptoBytes.h"
+#include "crypto/HexText.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "FiscCard.h"
+#include "reader/FiscCard.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "CryptoBytes.h"
-#include "HexText.h"
-#include "IfdReader.h"
+#include "crypto/CryptoBytes.h"
+#include "crypto/HexText.h"
+#include "reader/IfdReader.h"
 
 namespace {
 

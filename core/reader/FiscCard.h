@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "CardPinBlock.h"
-#include "IfdContext.h"
+#include "reader/CardPinBlock.h"
+#include "session/IfdContext.h"
 
 // The commands of the financial card. Each returns the transmit result of the last command it
 // sent (0 when the card answered, whatever the status word); the callers judge the status words.

@@ -1,15 +1,15 @@
-#include "IfdReader.h"
+#include "reader/IfdReader.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
-#include "CardPinBlock.h"
-#include "Clock.h"
-#include "DebugOutput.h"
-#include "FiscCard.h"
-#include "ResultCodes.h"
-#include "TextHelpers.h"
+#include "base/Clock.h"
+#include "base/DebugOutput.h"
+#include "reader/CardPinBlock.h"
+#include "reader/FiscCard.h"
+#include "session/ResultCodes.h"
+#include "session/TextHelpers.h"
 
 namespace {
 

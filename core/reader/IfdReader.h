@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "IfdContext.h"
+#include "session/IfdContext.h"
 
 // The reader functions: the PC/SC context, the reader name and the card connection of the one
 // IfdContext. Each returns 0, a PC/SC error code (negative) or one of the service's own codes,

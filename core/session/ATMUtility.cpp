@@ -1,7 +1,7 @@
-#include "ATMUtility.h"
+#include "session/ATMUtility.h"
 
-#include "ResourceData.h"
-#include "TextHelpers.h"
+#include "resources/ResourceData.h"
+#include "session/TextHelpers.h"
 
 namespace {
 constexpr int kBankListResource = 1058;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "CString.h"
-#include "IfdContext.h"
-#include "RequestRecord.h"
-#include "TransactionForm.h"
+#include "base/CString.h"
+#include "session/IfdContext.h"
+#include "session/RequestRecord.h"
+#include "session/TransactionForm.h"
 
 // A logger that nothing writes or reads.
 class CLog {

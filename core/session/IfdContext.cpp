@@ -1,6 +1,6 @@
-#include "IfdContext.h"
+#include "session/IfdContext.h"
 
-#include "DebugOutput.h"
+#include "base/DebugOutput.h"
 
 IfdContext::~IfdContext() {
     IFD_Close(*this);

@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "CString.h"
-#include "Pcsc.h"
+#include "base/CString.h"
+#include "pcsc/Pcsc.h"
 
 // The single PC/SC session of the service. Destroying it closes the session as IFD_Close does.
 struct IfdContext {

@@ -1,10 +1,10 @@
-#include "RequestRecord.h"
+#include "session/RequestRecord.h"
 
 #include <exception>
 
-#include "CryptUtil.h"
-#include "ResultCodes.h"
-#include "SplitString.h"
+#include "crypto/CryptUtil.h"
+#include "session/ResultCodes.h"
+#include "session/SplitString.h"
 
 namespace {
 

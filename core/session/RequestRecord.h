@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TransactionForm.h"
+#include "session/TransactionForm.h"
 
 // The decrypted parameters of the current encrypted request. Each request value is the
 // hexadecimal text of an AES-256-CBC ciphertext: the IV parameter under NEWAES and FixedAesIV,

@@ -1,4 +1,4 @@
-#include "SplitString.h"
+#include "session/SplitString.h"
 
 int SplitString(std::string_view text, std::string_view delimiter,
                 std::vector<std::string>& pieces) {

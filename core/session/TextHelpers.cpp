@@ -1,10 +1,10 @@
-#include "TextHelpers.h"
+#include "session/TextHelpers.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 
-#include "CodePage.h"
+#include "base/CodePage.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "CString.h"
+#include "base/CString.h"
 
 // Conversions between the service's three text encodings. Code page 950 and UTF-8 texts are byte
 // strings; a text is converted up to its first zero byte, as the C strings the protocol carries.

@@ -1,8 +1,8 @@
-#include "TransactionForm.h"
+#include "session/TransactionForm.h"
 
 #include <array>
 
-#include "DebugOutput.h"
+#include "base/DebugOutput.h"
 
 namespace {
 

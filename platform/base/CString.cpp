@@ -1,10 +1,10 @@
-#include "CString.h"
+#include "base/CString.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
-#include "CodePage.h"
+#include "base/CodePage.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "DebugOutput.h"
+#include "base/DebugOutput.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,7 +6,7 @@
 #include <memory>
 #include <mutex>
 
-#include "CodePage.h"
+#include "base/CodePage.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "ExecutableFolder.h"
+#include "base/ExecutableFolder.h"
 
 #include <system_error>
 

@@ -1,4 +1,4 @@
-#include "MessageBox.h"
+#include "base/MessageBox.h"
 
 #include <mutex>
 #include <utility>

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "CString.h"
+#include "base/CString.h"
 
 // Buttons and icons of a message box, and its results, with the values the dialogs compare.
 inline constexpr unsigned MB_OK = 0x0;

@@ -1,4 +1,4 @@
-#include "ProgramRun.h"
+#include "base/ProgramRun.h"
 
 #include <fcntl.h>
 #include <signal.h>

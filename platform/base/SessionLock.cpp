@@ -1,4 +1,4 @@
-#include "SessionLock.h"
+#include "base/SessionLock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,8 +1,8 @@
-#include "Pcsc.h"
+#include "pcsc/Pcsc.h"
 
 #include <atomic>
 
-#include "PcscLite.h"
+#include "pcsc/PcscLite.h"
 
 namespace platform {
 namespace {

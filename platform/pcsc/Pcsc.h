@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "CString.h"
+#include "base/CString.h"
 
 // The smart-card resource manager as the reader layer sees it: the ten PC/SC calls with reader
 // names in UTF-16 and every result as a signed 32-bit code (so "no smart card" is -2146435060).

@@ -1,11 +1,11 @@
-#include "PcscLite.h"
+#include "pcsc/PcscLite.h"
 
 #include <winscard.h>
 
 #include <array>
 #include <string>
 
-#include "CodePage.h"
+#include "base/CodePage.h"
 
 namespace platform {
 namespace {

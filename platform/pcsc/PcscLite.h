@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pcsc.h"
+#include "pcsc/Pcsc.h"
 
 namespace platform {
 

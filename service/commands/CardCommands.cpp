@@ -2,17 +2,17 @@
 #include <cstdio>
 #include <exception>
 
-#include "ATMUtility.h"
-#include "CardInOut.h"
-#include "CryptUtil.h"
-#include "CryptoBytes.h"
-#include "DebugOutput.h"
-#include "FiscCard.h"
-#include "IfdReader.h"
-#include "MessageBox.h"
-#include "ReplyText.h"
-#include "ResultCodes.h"
-#include "TextHelpers.h"
+#include "base/DebugOutput.h"
+#include "base/MessageBox.h"
+#include "crypto/CryptUtil.h"
+#include "crypto/CryptoBytes.h"
+#include "prompt/CardInOut.h"
+#include "protocol/ReplyText.h"
+#include "reader/FiscCard.h"
+#include "reader/IfdReader.h"
+#include "session/ATMUtility.h"
+#include "session/ResultCodes.h"
+#include "session/TextHelpers.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Commands whose card, transaction or dialog work is not part of this build yet. Each answers 99,
 // the code of a command that could not run, and touches no state.
-#include "ATMUtility.h"
-#include "ResultCodes.h"
-#include "TransOlmarConfirmation.h"
+#include "commands/TransOlmarConfirmation.h"
+#include "session/ATMUtility.h"
+#include "session/ResultCodes.h"
 
 using V = const CommandValues&;
 using S = std::string&;

@@ -1,11 +1,11 @@
-#include "CommandDispatcher.h"
+#include "protocol/CommandDispatcher.h"
 
-#include "ATMUtility.h"
-#include "CommandTable.h"
-#include "CryptoBytes.h"
-#include "DebugOutput.h"
-#include "ReplyText.h"
-#include "ResultCodes.h"
+#include "base/DebugOutput.h"
+#include "crypto/CryptoBytes.h"
+#include "protocol/CommandTable.h"
+#include "protocol/ReplyText.h"
+#include "session/ATMUtility.h"
+#include "session/ResultCodes.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "CommandTable.h"
+#include "protocol/CommandTable.h"
 
 #include <array>
 #include <cstdlib>
 
-#include "ATMUtility.h"
-#include "ResultCodes.h"
-#include "TransOlmarConfirmation.h"
-#include "VersionInfo.h"
+#include "commands/TransOlmarConfirmation.h"
+#include "protocol/VersionInfo.h"
+#include "session/ATMUtility.h"
+#include "session/ResultCodes.h"
 
 bool PieceRule::Accepts(int pieces) const {
     switch (kind) {

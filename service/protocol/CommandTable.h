@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "SplitString.h"
+#include "session/SplitString.h"
 
 class CATMUtility;
 

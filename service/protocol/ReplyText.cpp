@@ -1,11 +1,11 @@
-#include "ReplyText.h"
+#include "protocol/ReplyText.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "ATMUtility.h"
+#include "session/ATMUtility.h"
 
 std::string Int64ToString(std::int64_t value) {
     return std::to_string(value);

@@ -1,13 +1,13 @@
-#include "VersionInfo.h"
+#include "protocol/VersionInfo.h"
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
-#include "BuildVersion.h"
-#include "DebugOutput.h"
-#include "ReplyText.h"
-#include "SystemInfo.h"
+#include "base/DebugOutput.h"
+#include "base/SystemInfo.h"
+#include "protocol/ReplyText.h"
+#include "resources/BuildVersion.h"
 
 std::string GetFileVersionString() {
     std::string version = kFileVersion;

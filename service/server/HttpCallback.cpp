@@ -1,4 +1,4 @@
-#include "HttpCallback.h"
+#include "server/HttpCallback.h"
 
 #include <array>
 #include <charconv>
@@ -8,9 +8,9 @@
 #include <span>
 #include <string_view>
 
-#include "DebugOutput.h"
-#include "LwsWrite.h"
-#include "ServerHost.h"
+#include "base/DebugOutput.h"
+#include "server/LwsWrite.h"
+#include "server/ServerHost.h"
 
 namespace {
 

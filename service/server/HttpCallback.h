@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "SessionSlot.h"
+#include "server/SessionSlot.h"
 
 // The request body of one HTTP transaction, collected as its parts arrive.
 struct HttpSessionData {

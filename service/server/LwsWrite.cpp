@@ -1,4 +1,4 @@
-#include "LwsWrite.h"
+#include "server/LwsWrite.h"
 
 #include <vector>
 

@@ -1,12 +1,12 @@
-#include "RequestServer.h"
+#include "server/RequestServer.h"
 
 #include <libwebsockets.h>
 
 #include <utility>
 
-#include "DebugOutput.h"
-#include "ExecutableFolder.h"
-#include "ServerContext.h"
+#include "base/DebugOutput.h"
+#include "base/ExecutableFolder.h"
+#include "server/ServerContext.h"
 
 namespace {
 

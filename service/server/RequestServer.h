@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "ServerHost.h"
+#include "server/ServerHost.h"
 
 class CATMUtility;
 struct lws_context;

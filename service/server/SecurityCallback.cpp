@@ -1,13 +1,13 @@
-#include "SecurityCallback.h"
+#include "server/SecurityCallback.h"
 
 #include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "DebugOutput.h"
-#include "LwsWrite.h"
-#include "ServerHost.h"
+#include "base/DebugOutput.h"
+#include "server/LwsWrite.h"
+#include "server/ServerHost.h"
 
 namespace {
 

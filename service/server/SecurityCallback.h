@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-#include "SessionSlot.h"
+#include "server/SessionSlot.h"
 
 // One WebSocket connection of "RUZO-Security-protocol": the message being received and the
 // complete messages waiting for their replies, in arrival order.

@@ -1,13 +1,13 @@
-#include "ServerContext.h"
+#include "server/ServerContext.h"
 
 #include <libwebsockets.h>
 
 #include <string>
 
-#include "BuildSettings.h"
-#include "HttpCallback.h"
-#include "SecurityCallback.h"
-#include "ServerHost.h"
+#include "resources/settings/BuildSettings.h"
+#include "server/HttpCallback.h"
+#include "server/SecurityCallback.h"
+#include "server/ServerHost.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ServerHost.h"
+#include "server/ServerHost.h"
 
 #include <libwebsockets.h>
 
@@ -6,9 +6,9 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "CommandDispatcher.h"
-#include "CryptoBytes.h"
-#include "DebugOutput.h"
+#include "base/DebugOutput.h"
+#include "crypto/CryptoBytes.h"
+#include "protocol/CommandDispatcher.h"
 
 ServerHost& HostOf(lws* wsi) {
     return *static_cast<ServerHost*>(lws_context_user(lws_get_context(wsi)));

@@ -1,14 +1,14 @@
-#include "AboutBox.h"
+#include "shell/AboutBox.h"
 
 #include <string_view>
 
-#include "ExecutableFolder.h"
-#include "MessageLoop.h"
-#include "ResourceData.h"
-#include "ShellResources.h"
-#include "StringTable.h"
-#include "TrayNotifyIcon.h"
-#include "VersionInfo.h"
+#include "base/ExecutableFolder.h"
+#include "protocol/VersionInfo.h"
+#include "qt/TrayNotifyIcon.h"
+#include "resources/ResourceData.h"
+#include "resources/ShellResources.h"
+#include "resources/StringTable.h"
+#include "window/MessageLoop.h"
 
 namespace {
 

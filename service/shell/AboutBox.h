@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
-#include "Controls.h"
-#include "Dialog.h"
+#include "window/Controls.h"
+#include "window/Dialog.h"
 
 class CTrayNotifyIcon;
 

@@ -1,17 +1,17 @@
-#include "PostMainApp.h"
+#include "shell/PostMainApp.h"
 
 #include <cstdio>
 
-#include "ATMUtility.h"
-#include "AboutBox.h"
-#include "DebugOutput.h"
-#include "ExecutableFolder.h"
-#include "GuiApplication.h"
-#include "MessageLoop.h"
-#include "ProgramRun.h"
-#include "ResourceData.h"
-#include "ShellResources.h"
-#include "TrayNotifyIcon.h"
+#include "base/DebugOutput.h"
+#include "base/ExecutableFolder.h"
+#include "base/ProgramRun.h"
+#include "qt/GuiApplication.h"
+#include "qt/TrayNotifyIcon.h"
+#include "resources/ResourceData.h"
+#include "resources/ShellResources.h"
+#include "session/ATMUtility.h"
+#include "shell/AboutBox.h"
+#include "window/MessageLoop.h"
 
 CPOSTMainApp::CPOSTMainApp(platform::GuiApplication& gui, CTrayNotifyIcon& trayIcon,
                            ShellOptions options)

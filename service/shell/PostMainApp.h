@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
-#include "RequestServer.h"
-#include "SessionLock.h"
-#include "WinTypes.h"
+#include "base/SessionLock.h"
+#include "gdi/WinTypes.h"
+#include "server/RequestServer.h"
 
 class CATMUtility;
 class CTrayNotifyIcon;
