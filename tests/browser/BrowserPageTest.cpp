@@ -2,7 +2,7 @@
 // headless Chromium, which trusts the development authority only because the service's
 // certificate script put it into the browser's NSS store at the service's start. The service is
 // the executable on a virtual desktop, the card the postal demo card on the real card stack.
-#include "BrowserPage.h"
+#include "support/BrowserPage.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,11 +11,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "CardRig.h"
-#include "CertificateFolder.h"
-#include "DevelopmentPeer.h"
-#include "ServiceProcess.h"
-#include "VirtualDesktop.h"
+#include "support/CardRig.h"
+#include "support/CertificateFolder.h"
+#include "support/DevelopmentPeer.h"
+#include "support/ServiceProcess.h"
+#include "support/VirtualDesktop.h"
 
 using ::testing::Contains;
 using ::testing::EndsWith;

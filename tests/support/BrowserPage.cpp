@@ -1,11 +1,11 @@
-#include "BrowserPage.h"
+#include "support/BrowserPage.h"
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <utility>
 
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
