@@ -1,0 +1,7 @@
+#include "GiroTransferDialog.h"
+
+#include "PostalTransferVariants.h"
+
+CTransFPT2PT::CTransFPT2PT() : TransferInputDialog(postal_transfer::kGiro) {}
+
+CTransFPT2PT::~CTransFPT2PT() = default;

@@ -1,0 +1,7 @@
+#include "PassbookTransferDialog.h"
+
+#include "PostalTransferVariants.h"
+
+CTransFPOST2DADA::CTransFPOST2DADA() : TransferInputDialog(postal_transfer::kPassbook) {}
+
+CTransFPOST2DADA::~CTransFPOST2DADA() = default;
