@@ -1,7 +1,7 @@
 #include <iterator>
 
-#include "DialogTemplate.h"
-#include "Templates.h"
+#include "resources/templates/Templates.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 

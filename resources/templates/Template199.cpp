@@ -1,5 +1,5 @@
-#include "Templates.h"
-#include "TransferInputIds.h"
+#include "resources/templates/Templates.h"
+#include "resources/templates/TransferInputIds.h"
 
 namespace {
 

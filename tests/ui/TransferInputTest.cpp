@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "AlertBox.h"
-#include "FakeReaderTest.h"
-#include "GiroToPassbookDialog.h"
-#include "GiroTransferDialog.h"
-#include "HeadlessHost.h"
-#include "MessageLoop.h"
-#include "PassbookToGiroDialog.h"
-#include "PassbookTransferDialog.h"
-#include "PublicDonationDialog.h"
-#include "QtTestApplication.h"
-#include "RandomSource.h"
-#include "TransferInputIds.h"
+#include "crypto/RandomSource.h"
+#include "postal/GiroToPassbookDialog.h"
+#include "postal/GiroTransferDialog.h"
+#include "postal/PassbookToGiroDialog.h"
+#include "postal/PassbookTransferDialog.h"
+#include "postal/PublicDonationDialog.h"
+#include "resources/templates/TransferInputIds.h"
+#include "support/FakeReaderTest.h"
+#include "support/QtTestApplication.h"
+#include "toolkit/AlertBox.h"
+#include "window/HeadlessHost.h"
+#include "window/MessageLoop.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <optional>
 #include <string>
 
-#include "HeadlessHost.h"
-#include "KeypadField.h"
-#include "PictureControl.h"
-#include "TransferChecks.h"
-#include "TransferLists.h"
-#include "VirtualKeypad.h"
+#include "toolkit/KeypadField.h"
+#include "toolkit/PictureControl.h"
+#include "toolkit/TransferChecks.h"
+#include "toolkit/TransferLists.h"
+#include "toolkit/VirtualKeypad.h"
+#include "window/HeadlessHost.h"
 
 namespace {
 

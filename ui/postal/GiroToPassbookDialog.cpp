@@ -1,6 +1,6 @@
-#include "GiroToPassbookDialog.h"
+#include "postal/GiroToPassbookDialog.h"
 
-#include "PostalTransferVariants.h"
+#include "postal/PostalTransferVariants.h"
 
 CTransFPOSTTRANSFER2DADA::CTransFPOSTTRANSFER2DADA()
     : TransferInputDialog(postal_transfer::kGiroToPassbook) {}

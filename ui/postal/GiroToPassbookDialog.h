@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TransferInputDialog.h"
+#include "toolkit/TransferInputDialog.h"
 
 // A transfer from the customer's giro account (DADAAccount) to a passbook account of 14 digits
 // (template 196).

@@ -1,6 +1,6 @@
-#include "GiroTransferDialog.h"
+#include "postal/GiroTransferDialog.h"
 
-#include "PostalTransferVariants.h"
+#include "postal/PostalTransferVariants.h"
 
 CTransFPT2PT::CTransFPT2PT() : TransferInputDialog(postal_transfer::kGiro) {}
 

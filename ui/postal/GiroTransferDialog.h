@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TransferInputDialog.h"
+#include "toolkit/TransferInputDialog.h"
 
 // A transfer from the customer's giro account (DADAAccount) to another giro account (template
 // 197).

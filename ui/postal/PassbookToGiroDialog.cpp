@@ -1,6 +1,6 @@
-#include "PassbookToGiroDialog.h"
+#include "postal/PassbookToGiroDialog.h"
 
-#include "PostalTransferVariants.h"
+#include "postal/PostalTransferVariants.h"
 
 CTransFPOST2DADATransfer::CTransFPOST2DADATransfer()
     : TransferInputDialog(postal_transfer::kPassbookToGiro) {}

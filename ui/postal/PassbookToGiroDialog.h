@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TransferInputDialog.h"
+#include "toolkit/TransferInputDialog.h"
 
 // A transfer from the card's passbook account to an 8-digit giro account (template 195).
 class CTransFPOST2DADATransfer : public TransferInputDialog {

@@ -1,6 +1,6 @@
-#include "PassbookTransferDialog.h"
+#include "postal/PassbookTransferDialog.h"
 
-#include "PostalTransferVariants.h"
+#include "postal/PostalTransferVariants.h"
 
 CTransFPOST2DADA::CTransFPOST2DADA() : TransferInputDialog(postal_transfer::kPassbook) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TransferInputDialog.h"
+#include "toolkit/TransferInputDialog.h"
 
 // A transfer from the card's postal passbook account to another passbook account (template 194).
 class CTransFPOST2DADA : public TransferInputDialog {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TransferVariant.h"
+#include "toolkit/TransferVariant.h"
 
 // The rows of the postal keypad transfer input dialogs.
 namespace postal_transfer {

@@ -1,6 +1,6 @@
-#include "PublicDonationDialog.h"
+#include "postal/PublicDonationDialog.h"
 
-#include "PostalTransferVariants.h"
+#include "postal/PostalTransferVariants.h"
 
 CTransFPUBLICDONATION::CTransFPUBLICDONATION()
     : TransferInputDialog(postal_transfer::kPublicDonation) {}

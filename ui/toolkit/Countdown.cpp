@@ -1,6 +1,6 @@
-#include "Countdown.h"
+#include "toolkit/Countdown.h"
 
-#include "Clock.h"
+#include "base/Clock.h"
 
 namespace dialog_countdown {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ColorStatic.h"
-#include "Dialog.h"
+#include "toolkit/ColorStatic.h"
+#include "window/Dialog.h"
 
 // The countdown of a keypad dialog: timer 1, once a second. Each tick while seconds are left
 // shows them ("%03d") in the red label and counts one down; at 0 the label shows "000", and one

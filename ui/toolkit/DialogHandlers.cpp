@@ -1,7 +1,7 @@
-#include "DialogHandlers.h"
+#include "toolkit/DialogHandlers.h"
 
-#include "Dialog.h"
-#include "TransferMessages.h"
+#include "toolkit/TransferMessages.h"
+#include "window/Dialog.h"
 
 void CallBaseOnCancel(CDialog& dialog) {
     dialog.CDialog::OnCancel();

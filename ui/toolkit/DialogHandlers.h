@@ -1,7 +1,7 @@
 #pragma once
 
-#include "WinTypes.h"
-#include "WindowMessages.h"
+#include "gdi/WinTypes.h"
+#include "window/WindowMessages.h"
 
 class CDialog;
 

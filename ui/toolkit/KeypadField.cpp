@@ -1,6 +1,6 @@
-#include "KeypadField.h"
+#include "toolkit/KeypadField.h"
 
-#include "SecretWipe.h"
+#include "toolkit/SecretWipe.h"
 
 KeypadField::~KeypadField() {
     WipeText(tokens);

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "CString.h"
-#include "PictureControl.h"
-#include "VirtualKeypad.h"
+#include "base/CString.h"
+#include "toolkit/PictureControl.h"
+#include "toolkit/VirtualKeypad.h"
 
 // One field typed on the on-screen keypad: the tokens of the keys pressed, an optional mask of
 // one "*" a digit, the field's digit limit and its display. Tokens, mask and decoded digits are

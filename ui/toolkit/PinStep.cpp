@@ -1,7 +1,7 @@
-#include "PinStep.h"
+#include "toolkit/PinStep.h"
 
-#include "IfdReader.h"
-#include "ResultCodes.h"
+#include "reader/IfdReader.h"
+#include "session/ResultCodes.h"
 
 namespace pin_step {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "IfdContext.h"
+#include "session/IfdContext.h"
 
 // The check of a PIN typed on the keypad, before a transfer input is accepted.
 namespace pin_step {

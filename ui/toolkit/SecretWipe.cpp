@@ -1,4 +1,4 @@
-#include "SecretWipe.h"
+#include "toolkit/SecretWipe.h"
 
 #include <openssl/crypto.h>
 

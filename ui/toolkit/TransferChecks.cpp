@@ -1,10 +1,10 @@
-#include "TransferChecks.h"
+#include "toolkit/TransferChecks.h"
 
 #include <cctype>
 #include <limits>
 
-#include "TextHelpers.h"
-#include "TransferMessages.h"
+#include "session/TextHelpers.h"
+#include "toolkit/TransferMessages.h"
 
 const char16_t* AccountLengthRefusal(AccountRule rule, std::size_t digits) {
     switch (rule) {

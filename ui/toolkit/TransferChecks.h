@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "CString.h"
+#include "base/CString.h"
 
 // The checks of a transfer input that need no window: account rules, amount limits and the
 // verification code.

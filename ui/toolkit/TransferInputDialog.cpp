@@ -1,20 +1,20 @@
-#include "TransferInputDialog.h"
+#include "toolkit/TransferInputDialog.h"
 
 #include <algorithm>
 #include <span>
 
-#include "AlertBox.h"
-#include "DebugOutput.h"
-#include "DialogHandlers.h"
-#include "MemoDialog.h"
-#include "MessageLoop.h"
-#include "ResultCodes.h"
-#include "SecretWipe.h"
-#include "StringTable.h"
-#include "TextHelpers.h"
-#include "TransferInputIds.h"
-#include "TransferLists.h"
-#include "TransferMessages.h"
+#include "base/DebugOutput.h"
+#include "resources/StringTable.h"
+#include "resources/templates/TransferInputIds.h"
+#include "session/ResultCodes.h"
+#include "session/TextHelpers.h"
+#include "toolkit/AlertBox.h"
+#include "toolkit/DialogHandlers.h"
+#include "toolkit/MemoDialog.h"
+#include "toolkit/SecretWipe.h"
+#include "toolkit/TransferLists.h"
+#include "toolkit/TransferMessages.h"
+#include "window/MessageLoop.h"
 
 using namespace transfer_input;
 

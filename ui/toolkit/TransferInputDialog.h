@@ -4,18 +4,18 @@
 #include <string>
 #include <vector>
 
-#include "CString.h"
-#include "ColorStatic.h"
-#include "Controls.h"
-#include "Countdown.h"
-#include "Dialog.h"
-#include "IfdContext.h"
-#include "KeypadButton.h"
-#include "KeypadField.h"
-#include "PictureControl.h"
-#include "TransactionForm.h"
-#include "TransferVariant.h"
-#include "VirtualKeypad.h"
+#include "base/CString.h"
+#include "session/IfdContext.h"
+#include "session/TransactionForm.h"
+#include "toolkit/ColorStatic.h"
+#include "toolkit/Countdown.h"
+#include "toolkit/KeypadButton.h"
+#include "toolkit/KeypadField.h"
+#include "toolkit/PictureControl.h"
+#include "toolkit/TransferVariant.h"
+#include "toolkit/VirtualKeypad.h"
+#include "window/Controls.h"
+#include "window/Dialog.h"
 
 // The keypad transfer input dialog: the transferee account (typed on the on-screen keypad, or
 // chosen from the agreed or the common list), the amount, the remarks, the verification code and

@@ -1,6 +1,6 @@
-#include "TransferLists.h"
+#include "toolkit/TransferLists.h"
 
-#include "TextHelpers.h"
+#include "session/TextHelpers.h"
 
 namespace transfer_lists {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "CString.h"
+#include "base/CString.h"
 
 // The transferee lists of the transfer input dialogs: how an entry of the page's lists is shown
 // in its combo box, and how the account is taken back from the item chosen.

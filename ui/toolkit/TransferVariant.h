@@ -3,9 +3,9 @@
 #include <span>
 #include <string_view>
 
-#include "PinStep.h"
-#include "TransferChecks.h"
-#include "WinTypes.h"
+#include "gdi/WinTypes.h"
+#include "toolkit/PinStep.h"
+#include "toolkit/TransferChecks.h"
 
 // What one keypad transfer input dialog is: a row of this table drives the shared engine
 // (TransferInputDialog). Everything in which the dialogs differ only in data is here.
