@@ -953,6 +953,27 @@ TEST_F(TransferInput, RemarksAreEditedThroughTheRemarkEditor) {
     EXPECT_EQ(form.RemarksToOtherParty, "");
 }
 
+TEST_F(TransferInput, ThePassbookToGiroRemarkTakesAnyTextInItsDigitsOnlyEdit) {
+    auto dialog = Open(kRows[1]);
+    std::optional<Window> main;
+    host.OnShow(212, [&](Window& memo) {
+        memo.Type(1076, u"午餐");
+        memo.After(0ms, [&](Window& typed) {
+            typed.Click(IDOK);
+            main->After(0ms, [](Window& w) {
+                EXPECT_EQ(w.Text(kRemarkSelfEdit), u"午餐");
+                w.Click(IDCANCEL);
+            });
+        });
+    });
+    host.OnShow(195, [&](Window& window) {
+        main = window;
+        window.Click(kRemarkSelfEdit);
+    });
+    EXPECT_EQ(dialog->DoModal(), 2);
+    EXPECT_EQ(form.RemarksToYourself, "\xA4\xC8\xC0\x5C");
+}
+
 TEST_F(TransferInput, HowEachDialogOpens) {
     struct Case {
         const Row& row;
