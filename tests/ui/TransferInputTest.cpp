@@ -108,6 +108,7 @@ void Chain(Window& window, std::vector<Step> steps) {
 
 std::vector<CString> Texts(const std::vector<platform::ShownMessageBox>& boxes) {
     std::vector<CString> texts;
+    texts.reserve(boxes.size());
     for (const platform::ShownMessageBox& box : boxes) {
         texts.push_back(box.request.text);
     }
@@ -132,10 +133,7 @@ protected:
         form.readerType = "1";
         form.AGSELFAMT = "50000";
         form.NAGSELFAMT = "30000";
-        host.OnShow(222, [this](Window& window) {
-            ++alerts;
-            window.Click(alertAnswer);
-        });
+        host.OnShow(222, [](Window& alert) { alert.Click(IDOK); });
     }
     void TearDown() override { platform::MessageLoop::Current().Queue()->ClearStop(); }
 
@@ -145,36 +143,19 @@ protected:
         Connect();
     }
 
-    std::unique_ptr<TransferInputDialog> Open(const Row& row, std::vector<std::string> agreed = {},
-                                              std::vector<std::string> common = {}) {
+    std::unique_ptr<TransferInputDialog> Open(const Row& row,
+                                              const std::vector<std::string>& agreed = {},
+                                              const std::vector<std::string>& common = {}) {
         auto dialog = row.make();
         dialog->ifd = &ifd;
-        dialog->SetData(&form, std::move(agreed), std::move(common));
+        dialog->SetData(&form, agreed, common);
         dialog->warningText = watchText;
         return dialog;
-    }
-
-    // Runs the dialog: the script when it shows, then the confirm button, then MAIN MENU.
-    INT_PTR Confirm(TransferInputDialog& dialog, const Input& input,
-                    std::function<void(Window&)> afterPress = {}) {
-        host.OnShow(dialog.TemplateId(), [&, input, afterPress](Window& window) {
-            Fill(window, dialog, input);
-            window.Click(kConfirm);
-            window.After(0ms, [afterPress](Window& pressed) {
-                if (afterPress) {
-                    afterPress(pressed);
-                }
-                pressed.Click(IDCANCEL);
-            });
-        });
-        return dialog.DoModal();
     }
 
     platform::HeadlessHost host;
     transactionForm form;
     std::string watchText;
-    int alertAnswer = IDOK;
-    int alerts = 0;
 };
 
 TEST_F(TransferInput, AcceptedInputFillsTheForm) {
@@ -272,7 +253,6 @@ TEST_F(TransferInput, EveryWayOfEnding) {
         for (const Ending& ending : endings) {
             platform::MessageLoop::Current().Queue()->ClearStop();
             Reconnect();
-            alertAnswer = IDCANCEL;
             auto dialog = Open(row);
             platform::HeadlessHost scripted;
             scripted.OnShow(222, [](Window& alert) { alert.Click(IDCANCEL); });

@@ -155,7 +155,8 @@ void AddTransferStates(std::vector<GalleryState>& states, int templateId) {
         {"filled", TransferState::Filled},
         {"pin-pad", TransferState::PinPad},
     };
-    for (const auto& [name, state] : shown) {
+    for (const auto& [name, kind] : shown) {
+        const TransferState state = kind;
         states.push_back(
             {templateId, name, [state](GalleryShot& shot) { TransferInput<Dialog>(shot, state); }});
     }

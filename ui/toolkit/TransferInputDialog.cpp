@@ -106,8 +106,9 @@ TransferInputDialog::~TransferInputDialog() {
     WipeText(amount_);
 }
 
-void TransferInputDialog::SetData(transactionForm* transaction, std::vector<std::string> agreed,
-                                  std::vector<std::string> common) {
+void TransferInputDialog::SetData(transactionForm* transaction,
+                                  const std::vector<std::string>& agreed,
+                                  const std::vector<std::string>& common) {
     form = transaction;
     if (form == nullptr) {
         return;

@@ -46,8 +46,8 @@ public:
 
     // Keeps the form, sets DepositBank where the row says so, the source account by the row's
     // rule, the two lists (code page 950 texts) and the reader type.
-    void SetData(transactionForm* transaction, std::vector<std::string> agreed,
-                 std::vector<std::string> common);
+    void SetData(transactionForm* transaction, const std::vector<std::string>& agreed,
+                 const std::vector<std::string>& common);
 
     INT_PTR DoModal() override;
     void OnCancel() override;
