@@ -506,7 +506,8 @@ void TransferInputDialog::ChooseListEntry(CComboBox& chosen, CComboBox& other, i
     const auto entry =
         source == 1 ? transfer_lists::AgreedAccountOf(text) : transfer_lists::CommonAccountOf(text);
     const bool usable = entry && transfer_lists::IsKeypadAccount(entry->account) &&
-                        (source == 1 || entry->bank == transfer_lists::kInstitutionBank) &&
+                        (source == 1 || !variant.commonEntriesOfOwnBank ||
+                         entry->bank == transfer_lists::kInstitutionBank) &&
                         keypad.EncodeDigits(entry->account.ToUtf8(), accountTokens) == 0;
     if (!usable) {
         chosen.SetCurSel(0);

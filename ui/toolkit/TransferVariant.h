@@ -48,6 +48,7 @@ struct TransferVariant {
     SourceAccount sourceAccount;
     bool depositBankFromIssuer;           // SetData: DepositBank := IssuerId
     std::string_view depositBankOnCheck;  // set once the check digits pass; empty: none
+    bool commonEntriesOfOwnBank;          // a common entry of another bank than 700 is refused
     LimitPolicy limitPolicy;
     pin_step::AfterAccept afterPinAccept;
 
