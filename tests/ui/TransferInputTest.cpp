@@ -331,7 +331,27 @@ TEST_F(TransferInput, NothingHappensAfterANestedRunEndedTheDialog) {
         EXPECT_EQ(dialog->DoModal(), c.stop ? 2 : 9950) << c.name;
         EXPECT_EQ(VerifyCommands(fake), c.verifies) << c.name;
         EXPECT_EQ(form.PIN, "") << c.name;
+        // The donation names its bank once the account passed, whatever came after.
+        EXPECT_EQ(form.DepositBank, c.row.templateId == 199 ? "70000000" : kIssuerId) << c.name;
     }
+}
+
+TEST_F(TransferInput, AStopWhileTheRemarkEditorIsOpenEndsWithoutTheRemark) {
+    auto dialog = Open(kRows[0]);
+    host.OnShow(212, [](Window& memo) {
+        memo.Type(1076, u"房租");
+        memo.After(0ms, [](Window& typed) {
+            platform::MessageLoop::Current().Queue()->RequestStop();
+            typed.Click(IDOK);
+        });
+    });
+    host.OnShow(194, [&](Window& window) {
+        Fill(window, *dialog, {"12345690000001"});
+        window.Click(kRemarkOtherEdit);
+    });
+    EXPECT_EQ(dialog->DoModal(), 2);
+    EXPECT_EQ(form.RemarksToOtherParty, "");
+    EXPECT_EQ(VerifyCommands(fake), 0);
 }
 
 TEST_F(TransferInput, TheWatchTextWarningAsksBeforeTheCard) {
