@@ -610,6 +610,11 @@ void TransferInputDialog::BtnConfirm() {
 }
 
 TransferInputDialog::Step TransferInputDialog::RunStep(ConfirmStep step) {
+    const bool needsSession = step != ConfirmStep::DebugLine && step != ConfirmStep::CardContext;
+    if (needsSession && (ifd == nullptr || form == nullptr)) {
+        End(rc::kDialogCancelled);  // a row that checks before it has tested the card session
+        return Step::Ended;
+    }
     switch (step) {
         case ConfirmStep::DebugLine: {
             const std::u16string line =
