@@ -27,8 +27,8 @@ int CountBeginning(const CStringArray& items, const CString& prefix) {
 
 TEST(BankCodeList, BuiltInListByTheRulesOfEachDialog) {
     const CString list = BuiltInList() + u"999尾端測試銀行";  // a tail after the last "#"
-    const CStringArray passbook = BankCodeItems(list, {}, 0, bank_list::kPassbookRule, true);
-    const CStringArray bankCard = BankCodeItems(list, {}, 0, bank_list::kBankCardRule, true);
+    const CStringArray passbook = BankCodeItems(list, {}, 0, bank_list::kPassbookRule);
+    const CStringArray bankCard = BankCodeItems(list, {}, 0, bank_list::kBankCardRule);
 
     EXPECT_EQ(passbook.size(), 214u + 1 + 1);  // the placeholder, 214 banks, the tail
     EXPECT_EQ(bankCard.size(), 214u + 1);
@@ -47,13 +47,13 @@ TEST(BankCodeList, BuiltInListByTheRulesOfEachDialog) {
 
     // Parts under the shortest length are left out: 8 for the passbook, 4 for the bank card.
     const CString shortParts = u"001甲乙丙丁\r#002甲#003#";
-    EXPECT_EQ(BankCodeItems(shortParts, {}, 0, bank_list::kPassbookRule, true).size(), 2u);
-    EXPECT_EQ(BankCodeItems(shortParts, {}, 0, bank_list::kBankCardRule, true).size(), 3u);
+    EXPECT_EQ(BankCodeItems(shortParts, {}, 0, bank_list::kPassbookRule).size(), 2u);
+    EXPECT_EQ(BankCodeItems(shortParts, {}, 0, bank_list::kBankCardRule).size(), 3u);
 }
 
 TEST(BankCodeList, PlaceholderStaysFirstWhatASortedBankSortsBefore) {
     const CStringArray items =
-        BankCodeItems(u"!!!驚嘆銀行\r#   空白銀行\r#", {}, 0, bank_list::kBankCardRule, true);
+        BankCodeItems(u"!!!驚嘆銀行\r#   空白銀行\r#", {}, 0, bank_list::kBankCardRule);
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(items[0].Left(2), u"==");
 }
@@ -94,7 +94,7 @@ TEST(BankCodeList, UpdatesActOnTheItemsPresentAtThatMoment) {
     };
     for (const Case& c : cases) {
         CStringArray items =
-            BankCodeItems(list, c.updates, c.hasBankUpdates, bank_list::kBankCardRule, true);
+            BankCodeItems(list, c.updates, c.hasBankUpdates, bank_list::kBankCardRule);
         ASSERT_FALSE(items.empty()) << c.name;
         items.erase(items.begin());
         for (CString& item : items) {

@@ -87,7 +87,7 @@ CStringArray BankEntries(const CString& bankListText) {
 }
 
 CStringArray BankCodeItems(const CString& bankListText, const CStringArray& bankUpdates,
-                           int hasBankUpdates, const BankCodeRule& rule, bool sorted) {
+                           int hasBankUpdates, const BankCodeRule& rule) {
     CStringArray parts = BankEntries(bankListText);
     const int lastHash = bankListText.ReverseFind(u'#');
     if (rule.takeTail && lastHash + 1 < bankListText.GetLength()) {
@@ -99,7 +99,7 @@ CStringArray BankCodeItems(const CString& bankListText, const CStringArray& bank
             (rule.leaveOut700 && part.Left(3) == kOwnBank)) {
             continue;
         }
-        if (sorted) {
+        if (rule.sorted) {
             InsertSorted(items, Item(part));
         } else {
             items.push_back(Item(part));

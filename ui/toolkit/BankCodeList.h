@@ -16,17 +16,18 @@ struct BankCodeRule {
     int shortestPart;  // parts with fewer characters are left out
     bool leaveOut700;  // the institution's own entry is left out
     bool takeTail;     // the text after the last "#" counts when not empty
+    bool sorted;       // the combo sorts what it is given
 };
 
-inline constexpr BankCodeRule kPassbookRule{8, true, true};
-inline constexpr BankCodeRule kBankCardRule{4, true, false};
+inline constexpr BankCodeRule kPassbookRule{8, true, true, true};
+inline constexpr BankCodeRule kBankCardRule{4, true, false, true};
 
 // The items of the combo: the placeholder and the banks, each followed by 60 blanks, in the
-// combo's order when `sorted` (the placeholder stays first), then the updates when
+// combo's order when it sorts (the placeholder stays first), then the updates when
 // `hasBankUpdates` is 1, each acting on the items present at that moment: "A" appends,
 // "U" replaces in place and "D" removes the first item that begins with the code (ignoring case).
 CStringArray BankCodeItems(const CString& bankListText, const CStringArray& bankUpdates,
-                           int hasBankUpdates, const BankCodeRule& rule, bool sorted);
+                           int hasBankUpdates, const BankCodeRule& rule);
 
 // The entries of the list text: every "#"-ended part.
 CStringArray BankEntries(const CString& bankListText);
