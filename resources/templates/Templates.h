@@ -11,7 +11,11 @@ extern const platform::DialogTemplate kTemplate194;  // passbook to passbook tra
 extern const platform::DialogTemplate kTemplate195;  // passbook to giro transfer input
 extern const platform::DialogTemplate kTemplate196;  // giro to passbook transfer input
 extern const platform::DialogTemplate kTemplate197;  // giro to giro transfer input
+extern const platform::DialogTemplate kTemplate198;  // passbook to bank transfer input
 extern const platform::DialogTemplate kTemplate199;  // public donation input
+extern const platform::DialogTemplate kTemplate202;  // bank card to bank transfer input
+extern const platform::DialogTemplate kTemplate203;  // bank card to passbook transfer input
+extern const platform::DialogTemplate kTemplate205;  // bank card to giro transfer input
 extern const platform::DialogTemplate kTemplate211;  // the version window
 extern const platform::DialogTemplate kTemplate212;  // the remark editor
 extern const platform::DialogTemplate kTemplate222;  // the anti-fraud warning
