@@ -1,5 +1,5 @@
-#include "resources/templates/Templates.h"
 #include "resources/templates/TransferInputIds.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -66,6 +66,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // The passbook-to-bank transfer input.
+extern const platform::DialogTemplate kTemplate198;  // in the program's table
 constinit const platform::DialogTemplate kTemplate198{
     198,
     u"郵局存簿轉銀行",

@@ -1,5 +1,5 @@
-#include "resources/templates/Templates.h"
 #include "resources/templates/TransferInputIds.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -61,6 +61,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // The bank-card-to-bank transfer input.
+extern const platform::DialogTemplate kTemplate202;  // in the program's table
 constinit const platform::DialogTemplate kTemplate202{
     202,       u"銀行轉銀行", {u"新細明體", 12},
     321,       269,           Caption | ModalFrame | Centred | Foreground,

@@ -1,5 +1,5 @@
-#include "resources/templates/Templates.h"
 #include "resources/templates/TransferInputIds.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -60,6 +60,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // The bank-card-to-passbook transfer input.
+extern const platform::DialogTemplate kTemplate203;  // in the program's table
 constinit const platform::DialogTemplate kTemplate203{
     203,
     u"銀行轉郵局存簿",

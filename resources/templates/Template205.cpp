@@ -1,5 +1,5 @@
-#include "resources/templates/Templates.h"
 #include "resources/templates/TransferInputIds.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -54,6 +54,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // The bank-card-to-giro transfer input.
+extern const platform::DialogTemplate kTemplate205;  // in the program's table
 constinit const platform::DialogTemplate kTemplate205{
     205,
     u"銀行轉郵局劃撥",
