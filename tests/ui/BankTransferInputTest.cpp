@@ -113,6 +113,7 @@ void FillRestAndConfirm(Window& window, const TransferInputDialog& dialog,
 
 std::vector<CString> Texts(const std::vector<platform::ShownMessageBox>& boxes) {
     std::vector<CString> texts;
+    texts.reserve(boxes.size());
     for (const platform::ShownMessageBox& box : boxes) {
         texts.push_back(box.request.text);
     }

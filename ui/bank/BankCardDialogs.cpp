@@ -11,10 +11,12 @@ CTransFBANK2DADA::~CTransFBANK2DADA() = default;
 CTransFBANK2DADATrans::CTransFBANK2DADATrans() : TransferInputDialog(bank_transfer::kBankToGiro) {}
 CTransFBANK2DADATrans::~CTransFBANK2DADATrans() = default;
 
-int CTransFBankSetFromAccounts(TransferInputDialog& dialog, std::vector<std::string> accounts) {
+int CTransFBankSetFromAccounts(TransferInputDialog& dialog,
+                               const std::vector<std::string>& accounts) {
     return dialog.SetFromAccountList(accounts);
 }
 
-int CTransFBank2DadaSetBankUpdates(TransferInputDialog& dialog, std::vector<std::string> updates) {
+int CTransFBank2DadaSetBankUpdates(TransferInputDialog& dialog,
+                                   const std::vector<std::string>& updates) {
     return dialog.SetBankUpdates(updates);
 }

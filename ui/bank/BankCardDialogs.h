@@ -31,6 +31,8 @@ public:
 };
 
 // The card's own accounts (code page 950 texts, card order) for any of the three; returns 0.
-int CTransFBankSetFromAccounts(TransferInputDialog& dialog, std::vector<std::string> accounts);
+int CTransFBankSetFromAccounts(TransferInputDialog& dialog,
+                               const std::vector<std::string>& accounts);
 // The page's bank-list updates for CTransFBANK2DADA and CTransFBANK2DADATrans; returns 0.
-int CTransFBank2DadaSetBankUpdates(TransferInputDialog& dialog, std::vector<std::string> updates);
+int CTransFBank2DadaSetBankUpdates(TransferInputDialog& dialog,
+                                   const std::vector<std::string>& updates);
