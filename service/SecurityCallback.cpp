@@ -59,6 +59,12 @@ int OnWritable(lws* wsi, SecuritySessionData& session) {
     return 0;
 }
 
+// Headers whose values are credentials: their lines show "***" in place of the value.
+bool IsCredential(lws_token_indexes token) {
+    return token == WSI_TOKEN_HTTP_COOKIE || token == WSI_TOKEN_HTTP_AUTHORIZATION ||
+           token == WSI_TOKEN_HTTP_PROXY_AUTHORIZATION;
+}
+
 }  // namespace
 
 void DumpHandshakeHeaders(lws* wsi) {
@@ -69,9 +75,14 @@ void DumpHandshakeHeaders(lws* wsi) {
         if (name == nullptr || length < 1 || length > 255) {
             continue;
         }
+        const char* const label = reinterpret_cast<const char*>(name);
+        if (IsCredential(token)) {
+            std::fprintf(stderr, "    %s = ***\n", label);
+            continue;
+        }
         std::array<char, 256> value{};
         lws_hdr_copy(wsi, value.data(), static_cast<int>(value.size()), token);
-        std::fprintf(stderr, "    %s = %s\n", reinterpret_cast<const char*>(name), value.data());
+        std::fprintf(stderr, "    %s = %s\n", label, value.data());
     }
 }
 

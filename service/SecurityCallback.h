@@ -26,5 +26,6 @@ int callback_DADA_SecurityFunc(lws* wsi, lws_callback_reasons reason, void* user
                                std::size_t len);
 
 // Writes the request headers of a new WebSocket connection (values of 1 to 255 bytes) to the
-// standard error stream, one "    name = value" line each.
+// standard error stream, one "    name = value" line each; credentials (cookie, authorization,
+// proxy-authorization) are written as "***".
 void DumpHandshakeHeaders(lws* wsi);
