@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "CurlClient.h"
-#include "RawHttp.h"
-#include "ServerFixture.h"
-#include "ServerHost.h"
+#include "server/ServerHost.h"
+#include "support/CurlClient.h"
+#include "support/RawHttp.h"
+#include "support/ServerFixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -212,6 +212,39 @@ TEST_F(HttpServer, ConnectionIsClosedAfterTheReplyWhenTheClientSaysSo) {
     }
 }
 
+// The header pool is 16: connections that hold a table without completing their headers are
+// closed after a short while, and an idle keep-alive connection gives its table back, so sixteen
+// such connections leave a fresh client answered.
+TEST_F(HttpServer, SilentSlowAndIdleConnectionsDoNotLockOutAFreshClient) {
+    std::vector<std::unique_ptr<LoopbackStream>> silent, slow, idle;
+    for (int i = 0; i < 4; ++i) {
+        silent.push_back(Connect(Transport::Tls));  // a TLS handshake, then nothing
+        silent.push_back(Connect(Transport::Plain));
+        slow.push_back(Connect(Transport::Plain));
+        ASSERT_TRUE(slow.back() && slow.back()->Send("POST / HTTP/1.1\r\nHo"));
+        idle.push_back(Connect(Transport::Plain));
+        ASSERT_TRUE(idle.back() && idle.back()->Send(PostRequest("Echo_Echo")));
+        ASSERT_TRUE(ReadResponse(*idle.back()));
+    }
+    std::this_thread::sleep_for(200ms);  // every one of them has reached the server
+
+    auto fresh = Connect(Transport::Plain);
+    ASSERT_TRUE(fresh && fresh->Send(PostRequest("Echo_Echo")));
+    // The slow ones go on sending a byte now and then while the fresh client waits.
+    const auto deadline = std::chrono::steady_clock::now() + 8s;
+    while (!fresh->SomethingArrives(250ms) && std::chrono::steady_clock::now() < deadline) {
+        for (const auto& stream : slow) {
+            stream->Send("s");
+        }
+    }
+    const auto response = ReadResponse(*fresh, 1000ms);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body, "XHR_ECHO_OK");
+    for (const auto& stream : slow) {
+        EXPECT_TRUE(stream->WaitForEnd());
+    }
+}
+
 // Requests sent back to back in one write: each is framed by its own length, and every answer
 // that comes is the right one, in order; the connection may be dropped after any answer, and
 // the server goes on serving and stops.
@@ -228,8 +261,10 @@ TEST_P(Pipelined, EachAnswerFitsItsRequestAndTheServerGoesOn) {
         std::size_t answeredAtLeast;
     };
     const std::vector<Case> cases = {
-        {"posts", {version, version, PostRequest("Echo_Echo")},
-         {"GetAPIVersion||0||", "GetAPIVersion||0||", "XHR_ECHO_OK"}, 1},
+        {"posts",
+         {version, version, PostRequest("Echo_Echo")},
+         {"GetAPIVersion||0||", "GetAPIVersion||0||", "XHR_ECHO_OK"},
+         1},
         {"preflight, then a post", {preflight, version}, {"", "GetAPIVersion||0||"}, 1},
         {"preflights", {preflight, preflight, preflight}, {"", "", ""}, 3},
         {"post, then a preflight", {version, preflight}, {"GetAPIVersion||0||", ""}, 2},
@@ -263,8 +298,8 @@ TEST_P(Pipelined, EachAnswerFitsItsRequestAndTheServerGoesOn) {
     EXPECT_EQ(server.Server().ExitCode(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, Pipelined,
-                         ::testing::Values(Transport::Tls, Transport::Plain), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Transports, Pipelined, ::testing::Values(Transport::Tls, Transport::Plain),
+                         [](const auto& info) {
                              return info.param == Transport::Tls ? "Tls" : "Plain";
                          });
 

@@ -1,4 +1,4 @@
-#include "CommandDispatcher.h"
+#include "protocol/CommandDispatcher.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,11 +6,11 @@
 #include <map>
 #include <utility>
 
-#include "ATMUtility.h"
-#include "CommandTable.h"
-#include "DebugOutput.h"
-#include "RecordingHandlers.h"
-#include "ReplyText.h"
+#include "base/DebugOutput.h"
+#include "protocol/CommandTable.h"
+#include "protocol/ReplyText.h"
+#include "session/ATMUtility.h"
+#include "support/RecordingHandlers.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
