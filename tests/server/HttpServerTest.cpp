@@ -216,15 +216,17 @@ TEST_F(HttpServer, ConnectionIsClosedAfterTheReplyWhenTheClientSaysSo) {
 // closed after a short while, and an idle keep-alive connection gives its table back, so sixteen
 // such connections leave a fresh client answered.
 TEST_F(HttpServer, SilentSlowAndIdleConnectionsDoNotLockOutAFreshClient) {
-    std::vector<std::unique_ptr<LoopbackStream>> silent, slow, idle;
+    std::vector<std::unique_ptr<LoopbackStream>> idle, silent, slow;
     for (int i = 0; i < 4; ++i) {
-        silent.push_back(Connect(Transport::Tls));  // a TLS handshake, then nothing
-        silent.push_back(Connect(Transport::Plain));
-        slow.push_back(Connect(Transport::Plain));
-        ASSERT_TRUE(slow.back() && slow.back()->Send("POST / HTTP/1.1\r\nHo"));
         idle.push_back(Connect(Transport::Plain));
         ASSERT_TRUE(idle.back() && idle.back()->Send(PostRequest("Echo_Echo")));
         ASSERT_TRUE(ReadResponse(*idle.back()));
+        silent.push_back(Connect(Transport::Tls));  // a TLS handshake, then nothing
+        silent.push_back(Connect(Transport::Plain));
+    }
+    for (int i = 0; i < 16; ++i) {
+        slow.push_back(Connect(Transport::Plain));
+        ASSERT_TRUE(slow.back() && slow.back()->Send("POST / HTTP/1.1\r\nHo"));
     }
     std::this_thread::sleep_for(200ms);  // every one of them has reached the server
 
