@@ -1,7 +1,7 @@
-#include "LayerMessageBox.h"
+#include "window/LayerMessageBox.h"
 
-#include "MessageLoop.h"
-#include "WindowModel.h"
+#include "window/MessageLoop.h"
+#include "window/WindowModel.h"
 
 namespace platform {
 

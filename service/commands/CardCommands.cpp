@@ -1,0 +1,218 @@
+// The card-control commands: the page drives the reader and the card step by step.
+#include <cstdio>
+#include <exception>
+
+#include "base/DebugOutput.h"
+#include "base/MessageBox.h"
+#include "crypto/CryptUtil.h"
+#include "crypto/CryptoBytes.h"
+#include "prompt/CardInOut.h"
+#include "protocol/ReplyText.h"
+#include "reader/FiscCard.h"
+#include "reader/IfdReader.h"
+#include "session/ATMUtility.h"
+#include "session/ResultCodes.h"
+#include "session/TextHelpers.h"
+
+namespace {
+
+// A reader name the page hands over is held in 128 bytes: at most 127 of code page 950 text.
+constexpr std::size_t kMaxReaderNameBytes = 127;
+// Polls the customer has to pull the card out and insert it again.
+constexpr int kCardInOutPolls = 600;
+
+// Runs a handler body; an exception becomes 99.
+template <typename Body>
+std::int32_t Guarded(Body body) {
+    try {
+        return body();
+    } catch (...) {
+        return rc::kException;
+    }
+}
+
+CardDisposition ToDisposition(std::int16_t disposition) {
+    switch (disposition) {
+        case 0:
+            return CardDisposition::Leave;
+        case 1:
+            return CardDisposition::Reset;
+        case 2:
+            return CardDisposition::Unpower;
+        default:
+            return CardDisposition::Eject;
+    }
+}
+
+// The result of a PIN command: the reader's code when the exchange failed, else the card's
+// status word when it is not 9000.
+std::int32_t PinResult(std::int32_t transmit, std::uint32_t sw) {
+    if (transmit != rc::kOk) {
+        return transmit;
+    }
+    return sw == kCardOk ? rc::kOk : static_cast<std::int32_t>(sw);
+}
+
+// Records a failed PIN check or change in MessageText and the debug output (no PIN in it).
+void ReportPinFailure(std::array<char, CATMUtility::kTextSize>& messageText, const char* format,
+                      std::int32_t result) {
+    messageText.fill('\0');
+    std::snprintf(messageText.data(), messageText.size(), format, result);
+    OutputDebugStringA(messageText.data());
+}
+
+}  // namespace
+
+std::int32_t CATMUtility::ConnectReader() {
+    return Guarded([&] { return IFD_ConnectReader(Ifd); });
+}
+
+std::int32_t CATMUtility::DisConnectReader() {
+    return Guarded([&] {
+        IFD_DisConnectReader(Ifd);
+        return rc::kOk;
+    });
+}
+
+std::int32_t CATMUtility::ListReaders(const std::string& challenge, std::string& answer,
+                                      TextList& readers) {
+    return Guarded([&] {
+        answer = CCryptUtil().challengeAES(challenge);
+        if (answer.empty()) {
+            FormatLastError(*this, "Decrypt challenge data failed");
+            return rc::kChallengeNotDecrypted;
+        }
+        return IFD_ListReaders(Ifd, readers);
+    });
+}
+
+std::int32_t CATMUtility::CheckCardInsert(const std::string& readerName, int& state) {
+    return Guarded([&] {
+        if (readerName.size() > kMaxReaderNameBytes) {
+            return platform::pcsc::kUnknownReader;
+        }
+        return IFD_CheckCardInsert(Ifd, readerName, state);
+    });
+}
+
+std::int32_t CATMUtility::ReConnectCard(const std::string& readerName,
+                                        std::int16_t initialization) {
+    return Guarded([&] {
+        if (readerName.size() > kMaxReaderNameBytes) {
+            return platform::pcsc::kUnknownReader;
+        }
+        std::string name = readerName;
+        return IFD_ReConnectCard(Ifd, initialization, name.empty() ? nullptr : &name);
+    });
+}
+
+std::int32_t CATMUtility::ConnectCard(const std::string& readerName) {
+    return Guarded([&] { return IFD_ConnectCard(Ifd, readerName); });
+}
+
+std::int32_t CATMUtility::DisConnectCard(std::int16_t disposition) {
+    return Guarded([&] {
+        IFD_DisConnectCard(Ifd, ToDisposition(disposition));
+        return rc::kOk;
+    });
+}
+
+std::int32_t CATMUtility::CheckCardInOut(const std::string& readerName) {
+    return Guarded([&] {
+        const std::int32_t reset = IFD_ResetConnection(Ifd, readerName);
+        return reset != rc::kOk ? reset : InnerCardInOut(Ifd, kCardInOutPolls);
+    });
+}
+
+std::int32_t CATMUtility::VerifyPIN(const std::string& pin) {
+    return Guarded([&] {
+        if (pin.empty() || pin == "null") {
+            crypto::Wipe(CachedPinBlock);
+            crypto::Wipe(Form.PIN);
+            return rc::kOk;
+        }
+        std::uint32_t sw = 0;
+        const std::int32_t transmit = IFD_VerifyPIN(Ifd, pin, sw);
+        const std::int32_t result = PinResult(transmit, sw);
+        crypto::Wipe(CachedPinBlock);
+        if (result == rc::kOk) {
+            CachedPinBlock = pin;
+            return rc::kOk;
+        }
+        ReportPinFailure(MessageText, "Verify PIN failed, return code is [%d]", result);
+        return result;
+    });
+}
+
+std::int32_t CATMUtility::ChangePassword(const std::string& newPin) {
+    return Guarded([&] {
+        OutputDebugStringW(u"In CATMUtility::ChangePassword\n");
+        std::uint32_t sw = 0;
+        const std::int32_t transmit = IFD_ChangePIN(Ifd, newPin, sw);
+        const std::int32_t result = PinResult(transmit, sw);
+        crypto::Wipe(CachedPinBlock);
+        if (result == rc::kOk) {
+            CachedPinBlock = newPin;
+            return rc::kOk;
+        }
+        ReportPinFailure(MessageText, "Change PIN failed, return code is [%d]", result);
+        return result;
+    });
+}
+
+std::int32_t CATMUtility::IssuerId(std::string& issuerId) {
+    return Guarded([&] {
+        issuerId.clear();
+        std::string issuer;
+        const std::int32_t result = FISC_ReadIssuerRecord(Ifd, issuer);
+        if (result != rc::kOk) {
+            return result;
+        }
+        if (Ifd.lastSW != kCardOk) {
+            return static_cast<std::int32_t>(Ifd.lastSW);
+        }
+        issuerId = issuer;
+        Form.IssuerId = issuer;
+        return rc::kOk;
+    });
+}
+
+std::int32_t CATMUtility::IssuerAccount() {
+    return Guarded([&] {
+        std::string account;
+        const std::int32_t result = FISC_ReadPrimaryAccount(Ifd, account);
+        if (result != rc::kOk) {
+            return result;
+        }
+        if (Ifd.lastSW != kCardOk) {
+            return static_cast<std::int32_t>(Ifd.lastSW);
+        }
+        PrimaryAccount = account;
+        Form.IssuerAccount = account;
+        return rc::kOk;
+    });
+}
+
+std::int32_t CATMUtility::CardAccounts(TextList& accounts) {
+    return Guarded([&] {
+        accounts.clear();
+        return FISC_ListAccounts(Ifd, accounts);
+    });
+}
+
+std::int32_t CATMUtility::CardAccountsChecked(const std::string& title, TextList& accounts) {
+    return Guarded([&] {
+        const std::int32_t result = CardAccounts(accounts);
+        const char* problem = nullptr;
+        if (result != rc::kOk) {
+            problem = "卡片資料讀取錯誤，請檢查讀卡機與晶片卡是否有問題。";
+        } else if (accounts.empty()) {
+            problem = "卡片中無任何帳號資料!。";
+        }
+        if (problem == nullptr) {
+            return rc::kOk;
+        }
+        MessageBox(CString::FromUtf8(problem), Big5ToCString(title), MB_OK | MB_ICONWARNING);
+        return rc::kAccountListUnreadable;
+    });
+}
