@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "FakeReaderTest.h"
-#include "ResultCodes.h"
+#include "session/ResultCodes.h"
+#include "support/FakeReaderTest.h"
 #include "transaction/FormFormatting.h"
 #include "transaction/Transaction.h"
 
