@@ -271,6 +271,28 @@ TEST_F(TransactStack, FaultsEndWithTheirCodeAndNothingHalfWritten) {
     }
 }
 
+TEST_F(TransactStack, AnotherCardSwappedInIsNotThePagesCard) {
+    card_rig::CardSimulator simulator(kReader0, "postal", {}, true);
+    ASSERT_TRUE(simulator.Inserted());
+    ASSERT_TRUE(simulator.Swap("bank"));
+    const std::size_t logged = simulator.Log().size();
+    std::map<std::string, std::string> fields = page_;
+    for (const auto& [name, value] :
+         std::map<std::string, std::string>{{"PIN", "246810"},
+                                            {"TAC_ID", "25"},
+                                            {"IssuerId", "70000010"},
+                                            {"IssuerAccount", "0000012345678908"},
+                                            {"OutAccount", "0000000012345678"}}) {
+        fields[name] = value;
+    }
+    const ToolRun run = Transact("Inquiry", fields);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Printed(run).at("result"), "9940");
+    for (const std::string& command : Commands(simulator.Log(), logged)) {
+        EXPECT_FALSE(command.starts_with("00E2"));
+    }
+}
+
 TEST_F(TransactStack, OperationsNotBuiltAndUsageErrorsEndWithTwo) {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
              {ATM_TRANSACT, "--reader", kReader0.name, "Transfer"},
