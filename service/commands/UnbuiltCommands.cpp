@@ -1,6 +1,5 @@
 // Commands whose card, transaction or dialog work is not part of this build yet. Each answers 99,
 // the code of a command that could not run, and touches no state.
-#include "commands/TransOlmarConfirmation.h"
 #include "session/ATMUtility.h"
 #include "session/ResultCodes.h"
 
@@ -82,9 +81,5 @@ std::int32_t CATMUtility::BondingDevice_Apply(V, S) {
     return rc::kException;
 }
 std::int32_t CATMUtility::MimaHash(const std::string&, S) {
-    return rc::kException;
-}
-
-std::int32_t RunTransOlmarConfirmation(CATMUtility&) {
     return rc::kException;
 }

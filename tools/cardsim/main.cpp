@@ -3,15 +3,17 @@
 //   cardsim --port PORT --profile NAME [--fault FAULT]... [--log] [--patience-ms N]
 //
 // Connects to the vpcd driver on 127.0.0.1:PORT (the card is inserted) and answers the reader
-// until it ends. Commands on the standard input, one a line: "remove", "insert", "status",
-// "quit". Each is acknowledged on the standard output ("removed", "inserted", "status ...",
-// "bye"); "--log" also prints the power events and the commands and answers (PIN blocks masked).
+// until it ends. Commands on the standard input, one a line: "remove", "insert", "insert PROFILE"
+// (another card in the same reader), "status", "quit". Each is acknowledged on the standard output
+// ("removed", "inserted", "status ...", "bye"); "--log" also prints the power events and the
+// commands and answers (PIN blocks masked).
 #include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +39,9 @@ struct Options {
 };
 
 int Usage() {
-    std::cerr << "usage: cardsim --port PORT --profile postal|bank [--fault refuse-write|"
-                 "malformed-write|short-answer=INS]... [--log] [--patience-ms N]\n";
+    std::cerr
+        << "usage: cardsim --port PORT --profile postal|postal-other|bank [--fault refuse-write|"
+           "malformed-write|short-answer=INS]... [--log] [--patience-ms N]\n";
     return 2;
 }
 
@@ -105,6 +108,24 @@ public:
     void Remove() {
         link_.Close();
         Say("removed");
+    }
+
+    // Takes the card out (when it is in) and puts a card of another profile into the reader,
+    // with the faults of the command line.
+    void InsertOther(const std::string& name) {
+        std::optional<cardsim::CardProfile> profile = cardsim::ProfileNamed(name);
+        if (!profile) {
+            Say("error: no profile named " + name);
+            return;
+        }
+        for (const std::string& fault : options_.faults) {
+            cardsim::ApplyFault(*profile, fault);
+        }
+        if (link_.Connected()) {
+            link_.Close();
+        }
+        card_ = cardsim::FinancialCard(std::move(*profile));
+        Insert();
     }
 
     // Serves until a stop signal or "quit"; returns the exit status.
@@ -201,6 +222,8 @@ private:
             Remove();
         } else if (line == "insert") {
             Insert();
+        } else if (line.starts_with("insert ")) {
+            InsertOther(line.substr(7));
         } else if (line == "status") {
             Say("status " + std::string(link_.Connected() ? "inserted" : "removed") + " serial=" +
                 std::to_string(card_.NextSerial()) + " tries=" + std::to_string(card_.TriesLeft()));
