@@ -36,6 +36,7 @@ void ConfirmDialogOnTimer(CDialog& dialog, CColorStatic& countdown, int& remaini
     if (remainingSeconds < 1) {
         shown.Format("%03d", 0);
         countdown.SetWindowText(shown);
+        countdown.UpdateWindow();  // shown during the last second
         Sleep(1000);
         dialog.KillTimer(kCountdownTimer);
         dialog.EndDialog(rc::kCountdownExpired);
