@@ -7,6 +7,9 @@
 #include "qt/TrayNotifyIcon.h"
 #include "session/ATMUtility.h"
 #include "shell/PostMainApp.h"
+#ifdef ATM_TEST_HOOKS
+#include "driver/DriverHook.h"
+#endif
 
 namespace {
 
@@ -26,7 +29,12 @@ int LogLevel(int fallback) {
 int main(int argc, char** argv) {
     platform::GuiApplication gui(argc, argv);
     platform::QtWindowHost windows;
+#ifdef ATM_TEST_HOOKS
+    DriverHook driver(windows);
+    const platform::ScopedWindowHost useWindows(driver.Host());
+#else
     const platform::ScopedWindowHost useWindows(windows);
+#endif
 
     // Built in this order and ended in the reverse one: the session state is torn down (the card
     // disconnected with a reset, the context released) once the server thread has ended, and the
