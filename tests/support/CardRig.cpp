@@ -131,6 +131,10 @@ bool CardSimulator::Insert() {
     return Command("insert", "inserted") && WaitForCard(reader_, true);
 }
 
+bool CardSimulator::InsertProfile(const std::string& profile) {
+    return Command("insert " + profile, "inserted") && WaitForCard(reader_, true);
+}
+
 std::string CardSimulator::Status() {
     const std::string line = "status\n";
     if (write(input_, line.data(), line.size()) < 0) {

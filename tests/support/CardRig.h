@@ -42,6 +42,8 @@ public:
     // Takes the card out (or puts it back) and waits until the reader reports it.
     bool Remove();
     bool Insert();
+    // Puts a card of another profile into the reader (the one in it, if any, goes out first).
+    bool InsertProfile(const std::string& profile);
     // The simulator's own account: "status inserted serial=1001 tries=3".
     std::string Status();
 
