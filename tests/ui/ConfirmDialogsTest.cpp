@@ -88,8 +88,8 @@ protected:
 
     // A commit that answers the results in turn (0 once they are used up).
     TransferCommit ScriptedCommit(std::vector<std::int32_t> results) {
-        return [this, results](TransferOperation operation, IfdContext&, transactionForm& f,
-                               std::string& sealed) {
+        return [this, results = std::move(results)](TransferOperation operation, IfdContext&,
+                                                    transactionForm& f, std::string& sealed) {
             commits.push_back({operation, f.transAmount, f.TAC_ID});
             const std::int32_t result =
                 commits.size() <= results.size() ? results[commits.size() - 1] : rc::kOk;
@@ -588,6 +588,8 @@ TEST_F(ConfirmDialogs, ScreenPinPromptsForTheCardBeforeTheCommit) {
          {kMismatchBox},
          0},
         {"never pulled out", [] {}, rc::kCancelled, {kNotInTimeBox}, 0},
+        {"a stop at the prompt", [this] { clock.At(clock.Now() + 250ms, RequestStop); },
+         IDCANCEL, {}, 0},
         {"the reader cannot be had again",
          [this] {
              clock.At(clock.Now() + 250ms, [this] { fake.RemoveCard(kReader); });
