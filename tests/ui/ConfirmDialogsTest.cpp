@@ -626,6 +626,7 @@ TEST_F(ConfirmDialogs, ScreenPinPromptsForTheCardBeforeTheCommit) {
         EXPECT_EQ(
             std::count(scripted.ShownTemplates().begin(), scripted.ShownTemplates().end(), 191), 1)
             << c.name;
+        platform::MessageLoop::Current().Queue()->ClearStop();
     }
 }
 
