@@ -8,11 +8,13 @@ namespace {
 // Every template of the program; one line a template.
 const platform::DialogTemplate* const kTemplates[] = {
     &resources::kTemplate190, &resources::kTemplate191, &resources::kTemplate193,
-    &resources::kTemplate207, &resources::kTemplate208, &resources::kTemplate214,
-    &resources::kTemplate215, &resources::kTemplate216, &resources::kTemplate218,
-    &resources::kTemplate219, &resources::kTemplate223, &resources::kTemplate224,
-    &resources::kTemplate225, &resources::kTemplate226, &resources::kTemplate211,
-    &resources::kTemplate212, &resources::kTemplate222,
+    &resources::kTemplate194, &resources::kTemplate195, &resources::kTemplate196,
+    &resources::kTemplate197, &resources::kTemplate199, &resources::kTemplate207,
+    &resources::kTemplate208, &resources::kTemplate211, &resources::kTemplate212,
+    &resources::kTemplate214, &resources::kTemplate215, &resources::kTemplate216,
+    &resources::kTemplate218, &resources::kTemplate219, &resources::kTemplate222,
+    &resources::kTemplate223, &resources::kTemplate224, &resources::kTemplate225,
+    &resources::kTemplate226,
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "session/ResultCodes.h"
 #include "toolkit/ColorStatic.h"
+#include "toolkit/TransferMessages.h"
 #include "window/Dialog.h"
 
 namespace {
@@ -23,6 +24,18 @@ bool TakesDialogBackground(const CWnd* control, UINT ctlColor) {
 
 void CallBaseOnCancel(CDialog& dialog) {
     dialog.CDialog::OnCancel();
+}
+
+void CallVirtualOnCancel(CDialog& dialog) {
+    dialog.OnCancel();
+}
+
+BOOL BlockKeysPreTranslateMessage(CDialog& dialog, MSG* message) {
+    if (message->message == WM_KEYDOWN) {
+        dialog.MessageBox(transfer_text::kUseOnScreenKeypad, u"", MB_OK);
+        return TRUE;
+    }
+    return dialog.CDialog::PreTranslateMessage(message);
 }
 
 void ConfirmDialogCancel(CDialog& dialog) {
@@ -54,12 +67,4 @@ HBRUSH ConfirmDialogOnCtlColor(CWnd& dialog, CDC* dc, CWnd* control, UINT ctlCol
         dc->SetBkColor(kConfirmDialogColour);
     }
     return brush;
-}
-
-BOOL BlockKeysPreTranslateMessage(CDialog& dialog, MSG* message) {
-    if (message->message == WM_KEYDOWN) {
-        dialog.MessageBox(u"為避免交易資料遭竄改，\n請使用畫面上的數字鍵盤", u"", MB_OK);
-        return TRUE;
-    }
-    return dialog.CDialog::PreTranslateMessage(message);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gdi/GdiObjects.h"
+#include "gdi/WinTypes.h"
 #include "window/WindowMessages.h"
 
 class CColorStatic;
@@ -14,9 +15,20 @@ class CWnd;
 // ends them) or a notification.
 inline void IgnoreCommand() {}
 
+// The window is being shown or hidden: nothing beyond the default processing.
+inline void DefaultOnShowWindow() {}
+
 // Ends the dialog with IDCANCEL through the base class's cancel, whatever the dialog's own
 // OnCancel does.
 void CallBaseOnCancel(CDialog& dialog);
+
+// Ends the dialog through its own (virtual) OnCancel.
+void CallVirtualOnCancel(CDialog& dialog);
+
+// The key filter of the keypad and confirmation dialogs: a key press (Enter, Esc and Tab too) is
+// refused with a box (empty caption, no icon) and discarded; everything else, Alt keys included,
+// goes to the dialog base's filter.
+BOOL BlockKeysPreTranslateMessage(CDialog& dialog, MSG* message);
 
 // The confirmation dialogs' background, under their labels too.
 inline constexpr COLORREF kConfirmDialogColour = RGB(234, 235, 235);
@@ -34,8 +46,3 @@ void ConfirmDialogOnTimer(CDialog& dialog, CColorStatic& countdown, int& remaini
 // request is answered with the dialog's brush.
 HBRUSH ConfirmDialogOnCtlColor(CWnd& dialog, CDC* dc, CWnd* control, UINT ctlColor,
                                const CBrush& brush);
-
-// The key filter of the dialogs that take input from their on-screen keypad only: every key
-// press (Enter, Esc and Tab too) shows "為避免交易資料遭竄改，\n請使用畫面上的數字鍵盤" and is
-// discarded. Keys with Alt (WM_SYSKEYDOWN) and everything else go to the dialog's own filter.
-BOOL BlockKeysPreTranslateMessage(CDialog& dialog, MSG* message);
