@@ -5,6 +5,7 @@
 #include "qt/GuiApplication.h"
 #include "qt/QtWindowHost.h"
 #include "qt/TrayNotifyIcon.h"
+#include "resources/templates/DialogTemplates.h"
 #include "session/ATMUtility.h"
 #include "shell/PostMainApp.h"
 #ifdef ATM_TEST_HOOKS
@@ -27,13 +28,12 @@ int LogLevel(int fallback) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const platform::ScopedDialogTemplates templates(resources::ProgramDialogTemplates());
     platform::GuiApplication gui(argc, argv);
     platform::QtWindowHost windows;
-#ifdef ATM_TEST_HOOKS
-    DriverHook driver(windows);
-    const platform::ScopedWindowHost useWindows(driver.Host());
-#else
     const platform::ScopedWindowHost useWindows(windows);
+#ifdef ATM_TEST_HOOKS
+    const DriverHook driver(windows);
 #endif
 
     // Built in this order and ended in the reverse one: the session state is torn down (the card

@@ -1,78 +1,67 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <optional>
-#include <string>
 #include <vector>
 
+#include "base/CString.h"
 #include "base/MessageBox.h"
-#include "window/WindowHost.h"
+#include "gdi/WinTypes.h"
+#include "window/WindowMessages.h"
+#include "window/WindowState.h"
 
 namespace platform {
 
 class QtWindowHost;
 
-// Stands in front of the Qt host for a driver: it passes every call on, keeps a copy of what the
-// windows show (read from the model, from any thread), and delivers input to a window's Qt
-// widgets on the GUI thread, so that it takes the user's path through the host. Windows are
-// named by template: the newest visible one of that template.
-class HostProbe final : public WindowHost {
+// What the Qt host shows, and a user's input to it, without a Qt type: for the tests of the Qt
+// host and the shell, and for a driver of the running service. Every call may come from any
+// thread; it runs on the GUI thread (waiting for it) and sees what the GUI thread has taken so far.
+// Input goes to the control's Qt widget as a user's would (mouse press and release, key press
+// and release, the user's choice in a combo box, the window's close request), so it takes the
+// same path to the dialog's loop as the user's.
+class HostProbe {
 public:
-    using Timeout = std::chrono::milliseconds;
-
-    explicit HostProbe(QtWindowHost& host);
-    ~HostProbe() override;
-    HostProbe(const HostProbe&) = delete;
-    HostProbe& operator=(const HostProbe&) = delete;
-
-    void Create(const WindowLink& link, const WindowUpdate& initial) override;
-    void Update(const WindowUpdate& update) override;
-    void Shown(WindowId id) override;
-    void Destroy(WindowId id) override;
-    void PassKey(WindowId id, const KeyInput& key) override;
-
-    // Reads. The templates of the visible dialogs, oldest first; one control of the newest
-    // dialog of a template; every box shown so far, oldest first.
-    std::vector<int> ShownTemplates() const;
-    std::optional<ControlState> Control(int templateId, int controlId) const;
-    std::vector<MessageBoxRequest> Boxes() const;
-    // Waits until a dialog of the template is visible, or a box is open.
-    bool WaitShown(int templateId, Timeout timeout) const;
-    bool WaitBox(Timeout timeout) const;
-
-    // Input, from any thread but the GUI thread. False when the window or control is not there.
-    // A click is a left-button press and release on the control's widget; a key goes to the
-    // window's focused widget ("Return", "Esc", "Tab", "5", "Alt+X": Qt's key names); a choice
-    // picks a combo box item as the user does; closing is the window's close request; an answer
-    // presses the open box's button of that result (IDOK, IDCANCEL, IDYES, IDNO, IDRETRY).
-    bool Click(int templateId, int controlId);
-    bool Key(int templateId, const std::string& key);
-    bool Choose(int templateId, int controlId, int item);
-    bool Close(int templateId);
-    bool Answer(int result);
-
-private:
     struct Window {
-        WindowUpdate state;
-        bool shown = false;
+        WindowId id = 0;
+        int templateId = 0;
+        bool visible = false;
     };
 
-    // The newest visible dialog of the template, 0 for none; under the lock.
-    WindowId Newest(int templateId) const;
-    WindowId OpenBox() const;
-    // Runs the action on the GUI thread and returns what it returned (false when it did not run
-    // within a few seconds).
-    bool OnGuiThread(std::function<bool()> action);
+    explicit HostProbe(QtWindowHost& host);
 
+    // The open dialog windows, oldest first; the newest visible window of a template (0: none).
+    std::vector<Window> Windows() const;
+    WindowId FindShown(int templateId) const;
+
+    // A control's text and visibility as the window's model last sent them (none: no such
+    // window or control).
+    std::optional<CString> Text(WindowId id, int controlId) const;
+    std::optional<bool> Visible(WindowId id, int controlId) const;
+
+    // False when the window or control is not there (or not shown).
+    bool Click(WindowId id, int controlId);
+    // A key to the control's widget (controlId 0: the window itself): '0'-'9', 'A'-'Z' (typed
+    // as lower case), VK_RETURN, VK_ESCAPE, VK_TAB, VK_BACK, VK_SPACE.
+    bool PressKey(WindowId id, int controlId, UINT virtualKey);
+    bool Choose(WindowId id, int controlId, int item);
+    bool Close(WindowId id);
+
+    // Every message box shown so far, oldest first (caption, text, type); the open box answered
+    // with the button of IDOK, IDCANCEL, IDYES, IDNO or IDRETRY (false: no open box or button).
+    std::vector<MessageBoxRequest> MessageBoxes() const;
+    bool HasOpenBox() const;
+    bool AnswerMessageBox(int result);
+
+    // Waits until the condition holds, handling the GUI's events meanwhile when called on the
+    // GUI thread; false after the time-out.
+    bool WaitUntil(const std::function<bool()>& condition,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+private:
     QtWindowHost& host_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    std::map<WindowId, Window> windows_;
-    std::vector<MessageBoxRequest> boxes_;
 };
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 #include "resources/templates/ConfirmDialogIds.h"
-#include "resources/templates/Templates.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -27,6 +27,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // A transfer before the card writes it: from, to and amount as pictures.
+extern const platform::DialogTemplate kTemplate193;  // in the program's table
 constinit const platform::DialogTemplate kTemplate193{
     193,
     u"請確實確認下列資訊",

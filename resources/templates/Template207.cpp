@@ -1,5 +1,5 @@
 #include "resources/templates/ConfirmDialogIds.h"
-#include "resources/templates/Templates.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -25,6 +25,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // An application for a service: the postal account as a picture and the service's name.
+extern const platform::DialogTemplate kTemplate207;  // in the program's table
 constinit const platform::DialogTemplate kTemplate207{
     207,
     u"請確實確認下列資訊",

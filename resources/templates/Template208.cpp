@@ -1,5 +1,5 @@
 #include "resources/templates/ConfirmDialogIds.h"
-#include "resources/templates/Templates.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -24,6 +24,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // The transfer of a "TransOLMAR" before it runs: plain buttons, no countdown.
+extern const platform::DialogTemplate kTemplate208;  // in the program's table
 constinit const platform::DialogTemplate kTemplate208{
     208,
     u"轉出資料確認",

@@ -1,5 +1,5 @@
 #include "resources/templates/ConfirmDialogIds.h"
-#include "resources/templates/Templates.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -30,6 +30,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // A transfer with both remarks.
+extern const platform::DialogTemplate kTemplate214;  // in the program's table
 constinit const platform::DialogTemplate kTemplate214{
     214,
     u"請確實確認下列資訊",

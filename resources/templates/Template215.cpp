@@ -1,5 +1,5 @@
 #include "resources/templates/ConfirmDialogIds.h"
-#include "resources/templates/Templates.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -28,6 +28,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // A transfer with the remark to the other party.
+extern const platform::DialogTemplate kTemplate215;  // in the program's table
 constinit const platform::DialogTemplate kTemplate215{
     215,
     u"請確實確認下列資訊",

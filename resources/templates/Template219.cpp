@@ -1,5 +1,5 @@
 #include "resources/templates/ConfirmDialogIds.h"
-#include "resources/templates/Templates.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -31,6 +31,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // A transfer to a mobile number from a bank card: the remark to oneself stays hidden.
+extern const platform::DialogTemplate kTemplate219;  // in the program's table
 constinit const platform::DialogTemplate kTemplate219{
     219,
     u"請確實確認下列資訊",

@@ -1,5 +1,5 @@
 #include "resources/templates/ConfirmDialogIds.h"
-#include "resources/templates/Templates.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -29,6 +29,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // A transfer with the transferee's account name.
+extern const platform::DialogTemplate kTemplate223;  // in the program's table
 constinit const platform::DialogTemplate kTemplate223{
     223,
     u"請確實確認下列資訊",

@@ -1,5 +1,5 @@
 #include "resources/templates/ConfirmDialogIds.h"
-#include "resources/templates/Templates.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -32,6 +32,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // A transfer with both remarks and the transferee's account name.
+extern const platform::DialogTemplate kTemplate224;  // in the program's table
 constinit const platform::DialogTemplate kTemplate224{
     224,
     u"請確實確認下列資訊",

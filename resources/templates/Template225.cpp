@@ -1,5 +1,5 @@
 #include "resources/templates/ConfirmDialogIds.h"
-#include "resources/templates/Templates.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -30,6 +30,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // A transfer with the remark to the other party and the transferee's account name.
+extern const platform::DialogTemplate kTemplate225;  // in the program's table
 constinit const platform::DialogTemplate kTemplate225{
     225,
     u"請確實確認下列資訊",

@@ -1,5 +1,6 @@
 #include "driver/DriverCommands.h"
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "base/MessageBox.h"
 #include "qt/HostProbe.h"
+#include "window/WindowMessages.h"
 
 namespace {
 
@@ -95,93 +97,129 @@ struct Command {
     Handler run;
 };
 
-// The template and control of words 1 and 2.
-std::optional<std::pair<int, int>> Target(const Words& words) {
-    const std::optional<int> templateId = Number(words[1]);
-    const std::optional<int> controlId = words.size() > 2 ? Number(words[2]) : 0;
-    if (!templateId || !controlId) {
-        return std::nullopt;
-    }
-    return std::pair{*templateId, *controlId};
-}
-
 DriverReply Done(bool done, const char* failure) {
     return done ? Ok() : Error(failure);
 }
 
+// The newest visible window of the template named by word 1 (0: none, or not a number).
+platform::WindowId WindowOf(platform::HostProbe& probe, const Words& words) {
+    const std::optional<int> templateId = Number(words[1]);
+    return templateId ? probe.FindShown(*templateId) : 0;
+}
+
+// A key by name: "Return" (or "Enter"), "Esc", "Tab", "Back", "Space", a digit or a letter.
+std::optional<UINT> KeyOf(const std::string& name) {
+    struct Named {
+        std::string_view name;
+        UINT key;
+    };
+    constexpr Named kNames[] = {
+        {"Return", VK_RETURN}, {"Enter", VK_RETURN}, {"Esc", VK_ESCAPE},  {"Escape", VK_ESCAPE},
+        {"Tab", VK_TAB},       {"Back", VK_BACK},    {"Space", VK_SPACE},
+    };
+    for (const Named& named : kNames) {
+        if (name == named.name) {
+            return named.key;
+        }
+    }
+    if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])) != 0) {
+        return static_cast<UINT>(std::toupper(static_cast<unsigned char>(name[0])));
+    }
+    return std::nullopt;
+}
+
+std::optional<int> ControlOf(const Words& words) {
+    return Number(words[2]);
+}
+
+DriverReply Wait(platform::HostProbe& probe, const Words& w) {
+    const auto templateId = Number(w[1]);
+    const auto wait = WaitOf(w, 2);
+    if (!templateId || !wait) {
+        return Error("usage: wait TEMPLATE [SECONDS]");
+    }
+    const bool shown = probe.WaitUntil([&] { return probe.FindShown(*templateId) != 0; }, *wait);
+    return Done(shown, "not shown");
+}
+
+DriverReply Shown(platform::HostProbe& probe, const Words&) {
+    std::string text;
+    for (const platform::HostProbe::Window& window : probe.Windows()) {
+        if (window.visible) {
+            text += std::to_string(window.templateId) + "\n";
+        }
+    }
+    return Ok(text);
+}
+
+DriverReply Text(platform::HostProbe& probe, const Words& w) {
+    const auto control = ControlOf(w);
+    const auto text = control ? probe.Text(WindowOf(probe, w), *control) : std::nullopt;
+    return text ? Ok(OneLine(text->ToUtf8()) + "\n") : Error("no such control");
+}
+
+DriverReply Visible(platform::HostProbe& probe, const Words& w) {
+    const auto control = ControlOf(w);
+    const auto visible = control ? probe.Visible(WindowOf(probe, w), *control) : std::nullopt;
+    return visible ? Ok(*visible ? "1\n" : "0\n") : Error("no such control");
+}
+
+DriverReply Click(platform::HostProbe& probe, const Words& w) {
+    const auto control = ControlOf(w);
+    return Done(control && probe.Click(WindowOf(probe, w), *control), "no such control");
+}
+
+DriverReply Key(platform::HostProbe& probe, const Words& w) {
+    const auto key = KeyOf(w[2]);
+    return Done(key && probe.PressKey(WindowOf(probe, w), 0, *key), "no such window or key");
+}
+
+DriverReply Choose(platform::HostProbe& probe, const Words& w) {
+    const auto control = ControlOf(w);
+    const auto item = Number(w[3]);
+    return Done(control && item && probe.Choose(WindowOf(probe, w), *control, *item),
+                "no such combo box or item");
+}
+
+DriverReply CloseWindow(platform::HostProbe& probe, const Words& w) {
+    const platform::WindowId id = WindowOf(probe, w);
+    return Done(id != 0 && probe.Close(id), "no such window");
+}
+
+DriverReply Boxes(platform::HostProbe& probe, const Words&) {
+    std::string text;
+    for (const platform::MessageBoxRequest& box : probe.MessageBoxes()) {
+        text += OneLine(box.caption.ToUtf8()) + "\t" + OneLine(box.text.ToUtf8()) + "\n";
+    }
+    return Ok(text);
+}
+
+DriverReply WaitBox(platform::HostProbe& probe, const Words& w) {
+    const auto wait = WaitOf(w, 1);
+    if (!wait) {
+        return Error("usage: wait-box [SECONDS]");
+    }
+    return Done(probe.WaitUntil([&] { return probe.HasOpenBox(); }, *wait), "no box");
+}
+
+DriverReply Answer(platform::HostProbe& probe, const Words& w) {
+    const auto button = ButtonOf(w[1]);
+    return Done(button && probe.AnswerMessageBox(*button), "no open box with that button");
+}
+
+// name, words after it (least, most), usage, handler
 const Command kCommands[] = {
-    {"wait", 1, 2, "wait TEMPLATE [SECONDS]",
-     [](platform::HostProbe& probe, const Words& w) {
-         const auto templateId = Number(w[1]);
-         const auto wait = WaitOf(w, 2);
-         if (!templateId || !wait) {
-             return Error("usage: wait TEMPLATE [SECONDS]");
-         }
-         return Done(probe.WaitShown(*templateId, *wait), "not shown");
-     }},
-    {"shown", 0, 0, "shown",
-     [](platform::HostProbe& probe, const Words&) {
-         std::string text;
-         for (const int id : probe.ShownTemplates()) {
-             text += std::to_string(id) + "\n";
-         }
-         return Ok(text);
-     }},
-    {"text", 2, 2, "text TEMPLATE CONTROL",
-     [](platform::HostProbe& probe, const Words& w) {
-         const auto target = Target(w);
-         const auto control = target ? probe.Control(target->first, target->second) : std::nullopt;
-         return control ? Ok(OneLine(control->text.ToUtf8()) + "\n") : Error("no such control");
-     }},
-    {"visible", 2, 2, "visible TEMPLATE CONTROL",
-     [](platform::HostProbe& probe, const Words& w) {
-         const auto target = Target(w);
-         const auto control = target ? probe.Control(target->first, target->second) : std::nullopt;
-         return control ? Ok(control->visible ? "1\n" : "0\n") : Error("no such control");
-     }},
-    {"click", 2, 2, "click TEMPLATE CONTROL",
-     [](platform::HostProbe& probe, const Words& w) {
-         const auto target = Target(w);
-         return Done(target && probe.Click(target->first, target->second), "no such control");
-     }},
-    {"key", 2, 2, "key TEMPLATE KEY",
-     [](platform::HostProbe& probe, const Words& w) {
-         const auto templateId = Number(w[1]);
-         return Done(templateId && probe.Key(*templateId, w[2]), "no such window or key");
-     }},
-    {"choose", 3, 3, "choose TEMPLATE CONTROL ITEM",
-     [](platform::HostProbe& probe, const Words& w) {
-         const auto target = Target(w);
-         const auto item = Number(w[3]);
-         return Done(target && item && probe.Choose(target->first, target->second, *item),
-                     "no such combo box or item");
-     }},
-    {"close", 1, 1, "close TEMPLATE",
-     [](platform::HostProbe& probe, const Words& w) {
-         const auto templateId = Number(w[1]);
-         return Done(templateId && probe.Close(*templateId), "no such window");
-     }},
-    {"boxes", 0, 0, "boxes",
-     [](platform::HostProbe& probe, const Words&) {
-         std::string text;
-         for (const platform::MessageBoxRequest& box : probe.Boxes()) {
-             text += OneLine(box.caption.ToUtf8()) + "\t" + OneLine(box.text.ToUtf8()) + "\n";
-         }
-         return Ok(text);
-     }},
-    {"wait-box", 0, 1, "wait-box [SECONDS]",
-     [](platform::HostProbe& probe, const Words& w) {
-         const auto wait = WaitOf(w, 1);
-         if (!wait) {
-             return Error("usage: wait-box [SECONDS]");
-         }
-         return Done(probe.WaitBox(*wait), "no box");
-     }},
-    {"answer", 1, 1, "answer BUTTON",
-     [](platform::HostProbe& probe, const Words& w) {
-         const auto button = ButtonOf(w[1]);
-         return Done(button && probe.Answer(*button), "no open box with that button");
-     }},
+    {"wait", 1, 2, "wait TEMPLATE [SECONDS]", Wait},
+    {"shown", 0, 0, "shown", Shown},
+    {"text", 2, 2, "text TEMPLATE CONTROL", Text},
+    {"visible", 2, 2, "visible TEMPLATE CONTROL", Visible},
+    {"click", 2, 2, "click TEMPLATE CONTROL", Click},
+    {"key", 2, 2, "key TEMPLATE KEY", Key},
+    {"choose", 3, 3, "choose TEMPLATE CONTROL ITEM", Choose},
+    {"close", 1, 1, "close TEMPLATE", CloseWindow},
+    {"boxes", 0, 0, "boxes", Boxes},
+    {"wait-box", 0, 1, "wait-box [SECONDS]", WaitBox},
+    {"answer", 1, 1, "answer BUTTON", Answer},
 };
 
 Words Split(const std::string& line) {

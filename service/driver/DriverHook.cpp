@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-DriverHook::DriverHook(platform::QtWindowHost& windows) : windows_(windows) {
+DriverHook::DriverHook(platform::QtWindowHost& windows) {
     const char* path = std::getenv("ATM_DRIVER_SOCKET");
     if (path == nullptr || *path == '\0') {
         return;
@@ -16,11 +16,4 @@ DriverHook::DriverHook(platform::QtWindowHost& windows) : windows_(windows) {
 // The socket goes first: no command reaches the probe once it is gone.
 DriverHook::~DriverHook() {
     socket_.reset();
-}
-
-platform::WindowHost& DriverHook::Host() {
-    if (probe_) {
-        return *probe_;
-    }
-    return windows_;
 }

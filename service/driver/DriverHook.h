@@ -7,17 +7,16 @@
 #include "qt/QtWindowHost.h"
 
 // The test hook of the service: with ATM_DRIVER_SOCKET naming a path, a driver (tools/drive)
-// reads and works the windows through that socket; without it, nothing changes. Construct it on
-// the GUI thread after the Qt host and install Host().
+// reads and works the windows of the Qt host through that socket; without it, nothing listens.
+// Construct it on the GUI thread after the Qt host.
 class DriverHook {
 public:
     explicit DriverHook(platform::QtWindowHost& windows);
     ~DriverHook();
-
-    platform::WindowHost& Host();
+    DriverHook(const DriverHook&) = delete;
+    DriverHook& operator=(const DriverHook&) = delete;
 
 private:
-    platform::QtWindowHost& windows_;
     std::unique_ptr<platform::HostProbe> probe_;
     std::unique_ptr<DriverSocket> socket_;
 };

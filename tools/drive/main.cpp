@@ -6,7 +6,8 @@
 //   drive text TEMPLATE CONTROL        a control's text
 //   drive visible TEMPLATE CONTROL     1 or 0
 //   drive click TEMPLATE CONTROL       a left-button click on the control
-//   drive key TEMPLATE KEY             a key to the window ("Return", "Esc", "Tab", "5", "Alt+X")
+//   drive key TEMPLATE KEY             a key to the window ("Return", "Esc", "Tab", "Back",
+//                                      "Space", a digit or a letter)
 //   drive choose TEMPLATE CONTROL ITEM a combo box item, as the user picks it
 //   drive close TEMPLATE               the window's close request
 //   drive boxes                        each box shown so far: caption, a tab, its text
