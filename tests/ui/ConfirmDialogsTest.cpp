@@ -588,8 +588,11 @@ TEST_F(ConfirmDialogs, ScreenPinPromptsForTheCardBeforeTheCommit) {
          {kMismatchBox},
          0},
         {"never pulled out", [] {}, rc::kCancelled, {kNotInTimeBox}, 0},
-        {"a stop at the prompt", [this] { clock.At(clock.Now() + 250ms, RequestStop); },
-         IDCANCEL, {}, 0},
+        {"a stop at the prompt",
+         [this] { clock.At(clock.Now() + 250ms, RequestStop); },
+         IDCANCEL,
+         {},
+         0},
         {"the reader cannot be had again",
          [this] {
              clock.At(clock.Now() + 250ms, [this] { fake.RemoveCard(kReader); });
