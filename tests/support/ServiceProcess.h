@@ -37,7 +37,7 @@ private:
 // the browser stores), with its output and its debug output in files.
 class ServiceProcess {
 public:
-    // `environment`: variables set (or removed) on top of the run's own.
+    // `environment`: further variables of the run (with no value: removed).
     ServiceProcess(const ProgramFolder& program, const std::string& display,
                    const std::filesystem::path& session,
                    const std::map<std::string, std::optional<std::string>>& environment = {});
