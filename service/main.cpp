@@ -8,6 +8,9 @@
 #include "resources/templates/DialogTemplates.h"
 #include "session/ATMUtility.h"
 #include "shell/PostMainApp.h"
+#ifdef ATM_TEST_HOOKS
+#include "driver/DriverHook.h"
+#endif
 
 namespace {
 
@@ -29,6 +32,9 @@ int main(int argc, char** argv) {
     platform::GuiApplication gui(argc, argv);
     platform::QtWindowHost windows;
     const platform::ScopedWindowHost useWindows(windows);
+#ifdef ATM_TEST_HOOKS
+    const DriverHook driver(windows);
+#endif
 
     // Built in this order and ended in the reverse one: the session state is torn down (the card
     // disconnected with a reset, the context released) once the server thread has ended, and the

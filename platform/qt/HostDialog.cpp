@@ -34,10 +34,11 @@ QColor ToQColor(COLORREF colour) {
     return {GetRValue(colour), GetGValue(colour), GetBValue(colour)};
 }
 
-// Window text as it reads on screen: "&&" is "&", a single "&" only marks the next character.
+// Window text as it reads on screen: lines end at "\n" (a "\r" shows nothing); "&&" is "&", a
+// single "&" only marks the next character.
 QString PlainText(const CString& text, bool prefixes) {
     QString plain = ToQString(text);
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    plain.remove(u'\r');
     if (!prefixes) {
         return plain;
     }

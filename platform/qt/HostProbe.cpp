@@ -153,6 +153,10 @@ std::vector<MessageBoxRequest> HostProbe::MessageBoxes() const {
     return OnGui([this] { return host_.ShownBoxes(); });
 }
 
+bool HostProbe::HasOpenBox() const {
+    return OnGui([this] { return host_.OpenBox() != nullptr; });
+}
+
 bool HostProbe::AnswerMessageBox(int result) {
     return OnGui([this, result] {
         auto* box = qobject_cast<QMessageBox*>(host_.OpenBox());

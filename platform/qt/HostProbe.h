@@ -52,6 +52,7 @@ public:
     // Every message box shown so far, oldest first (caption, text, type); the open box answered
     // with the button of IDOK, IDCANCEL, IDYES, IDNO or IDRETRY (false: no open box or button).
     std::vector<MessageBoxRequest> MessageBoxes() const;
+    bool HasOpenBox() const;
     bool AnswerMessageBox(int result);
 
     // Waits until the condition holds, handling the GUI's events meanwhile when called on the

@@ -1,7 +1,6 @@
 // Commands whose card, transaction or dialog work is not part of this build yet. Each answers 99,
 // the code of a command that could not run, and touches no state.
 #include "commands/CommandHandlers.h"
-#include "commands/TransOlmarConfirmation.h"
 #include "session/ATMUtility.h"
 #include "session/ResultCodes.h"
 
@@ -89,7 +88,3 @@ std::int32_t MimaHash(CATMUtility&, const std::string&, S) {
 }
 
 }  // namespace commands
-
-std::int32_t RunTransOlmarConfirmation(CATMUtility&) {
-    return rc::kException;
-}

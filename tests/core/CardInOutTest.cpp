@@ -4,15 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <map>
-
 #include "base/Clock.h"
 #include "base/DebugOutput.h"
 #include "cardsim/FinancialCard.h"
 #include "gdi/Picture.h"
 #include "reader/IfdReader.h"
 #include "resources/ResourceData.h"
+#include "support/CustomerClock.h"
 #include "support/FakePcsc.h"
 #include "window/BitmapDC.h"
 #include "window/HeadlessHost.h"
@@ -23,34 +21,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr const char16_t* kReader = u"Fake Reader 0";
-
-// A virtual clock that runs the customer's actions once their time has come.
-class CustomerClock : public platform::VirtualClock {
-public:
-    void At(platform::Milliseconds when, std::function<void()> action) {
-        actions_.emplace(when, std::move(action));
-    }
-
-    void Sleep(platform::Milliseconds duration) override {
-        VirtualClock::Sleep(duration);
-        while (!actions_.empty() && actions_.begin()->first <= Now()) {
-            auto action = std::move(actions_.begin()->second);
-            actions_.erase(actions_.begin());
-            action();
-        }
-    }
-
-    platform::Milliseconds Slept() const {
-        platform::Milliseconds total{0};
-        for (const auto sleep : Sleeps()) {
-            total += sleep;
-        }
-        return total;
-    }
-
-private:
-    std::multimap<platform::Milliseconds, std::function<void()>> actions_;
-};
 
 // The picture of an "IMAGE" resource as the prompt draws it over its client area.
 platform::Bitmap Expected(int resource, CSize size) {

@@ -1,6 +1,7 @@
 # Installs the build into a staging folder (DESTDIR), as a package does, and checks what a
 # session service needs: the executable in a folder of its own with its certificate script, a
 # command that links to it, the icon, and an autostart entry that starts the installed executable.
+# A build with the test hooks must refuse instead.
 # -DBUILD=<build folder> -DSOURCE=<source folder>
 cmake_minimum_required(VERSION 3.25)
 set(stage "${BUILD}/install-test")
@@ -8,6 +9,17 @@ file(REMOVE_RECURSE "${stage}")
 set(ENV{DESTDIR} "${stage}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}"
     OUTPUT_VARIABLE output ERROR_VARIABLE output RESULT_VARIABLE status)
+
+# A build with the test hooks refuses to install, before it has put anything in place.
+load_cache("${BUILD}" READ_WITH_PREFIX cache_ ATM_TEST_HOOKS)
+if(cache_ATM_TEST_HOOKS)
+    file(GLOB_RECURSE staged LIST_DIRECTORIES false "${stage}/*")
+    if(status EQUAL 0 OR NOT output MATCHES "this build has the test hooks" OR staged)
+        message(FATAL_ERROR "a build with the test hooks was installed (${status}):\n${output}"
+                            "\n${staged}")
+    endif()
+    return()
+endif()
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "the install failed:\n${output}")
 endif()

@@ -162,8 +162,8 @@ bool CardSimulator::Reconnect() {
     return Command("insert", "inserted");
 }
 
-bool CardSimulator::Swap(const std::string& profile) {
-    return Remove() && Command("swap " + profile, "swapped") && WaitForCard(reader_, true);
+bool CardSimulator::InsertProfile(const std::string& profile) {
+    return Command("insert " + profile, "inserted") && WaitForCard(reader_, true);
 }
 
 std::string CardSimulator::Status() {

@@ -53,9 +53,8 @@ public:
     // pcscd notices the removal only when that link ends: a test reconnects, then ends the
     // simulator, so that the reader is found empty and sound by what follows.
     bool Reconnect();
-    // Takes the card out (waiting until the reader reports it gone) and puts a fresh card of the
-    // profile in.
-    bool Swap(const std::string& profile);
+    // Puts a card of another profile into the reader (the one in it, if any, goes out first).
+    bool InsertProfile(const std::string& profile);
     // The simulator's own account: "status inserted serial=1001 tries=3".
     std::string Status();
     // What the simulator has logged so far, one line each: "power on", "> <command in hex>",

@@ -274,7 +274,7 @@ TEST_F(TransactStack, FaultsEndWithTheirCodeAndNothingHalfWritten) {
 TEST_F(TransactStack, AnotherCardSwappedInIsNotThePagesCard) {
     card_rig::CardSimulator simulator(kReader0, "postal", {}, true);
     ASSERT_TRUE(simulator.Inserted());
-    ASSERT_TRUE(simulator.Swap("bank"));
+    ASSERT_TRUE(simulator.Remove() && simulator.InsertProfile("bank"));
     const std::size_t logged = simulator.Log().size();
     std::map<std::string, std::string> fields = page_;
     for (const auto& [name, value] :

@@ -63,6 +63,13 @@ CardProfile PostalCard() {
     return card;
 }
 
+CardProfile OtherPostalCard() {
+    CardProfile card = PostalCard();
+    card.name = "postal-other";
+    card.accounts = {"0000076543210985", "0000000087654321"};
+    return card;
+}
+
 CardProfile BankCard() {
     CardProfile card;
     card.name = "bank";
@@ -82,6 +89,9 @@ std::optional<CardProfile> ProfileNamed(std::string_view name) {
     if (name == "postal") {
         return PostalCard();
     }
+    if (name == "postal-other") {
+        return OtherPostalCard();
+    }
     if (name == "bank") {
         return BankCard();
     }
@@ -89,7 +99,7 @@ std::optional<CardProfile> ProfileNamed(std::string_view name) {
 }
 
 std::vector<std::string> ProfileNames() {
-    return {"postal", "bank"};
+    return {"postal", "postal-other", "bank"};
 }
 
 bool ApplyFault(CardProfile& profile, std::string_view fault) {

@@ -47,10 +47,12 @@ struct CardProfile {
 
 // A postal card: issuer 700, a passbook and a giro account, no file 1002. PIN "123456".
 CardProfile PostalCard();
+// A second postal card: issuer and PIN of PostalCard, other accounts.
+CardProfile OtherPostalCard();
 // Another bank's card (812) with two accounts and agreed accounts in file 1002. PIN "246810".
 CardProfile BankCard();
 
-// The profiles by name: "postal", "bank".
+// The profiles by name: "postal", "postal-other", "bank".
 std::optional<CardProfile> ProfileNamed(std::string_view name);
 std::vector<std::string> ProfileNames();
 

@@ -4,17 +4,18 @@
 //           [--patience-ms N]
 //
 // Connects to the vpcd driver on 127.0.0.1:PORT (the card is inserted) and answers the reader
-// until it ends. Commands on the standard input, one a line: "remove", "insert", "swap PROFILE"
+// until it ends. Commands on the standard input, one a line: "remove", "insert", "insert PROFILE"
 // (the card out, a fresh card of that profile in), "status", "quit". Each is acknowledged on the
-// standard output ("removed", "inserted", "swapped", "status ...", "bye"); a fault that takes the
-// card out says "pulled". "--log" also prints the power events and the commands ("> ") and
-// answers ("< "), PIN blocks masked.
+// standard output ("removed", "inserted", "status ...", "bye"); a fault that takes the card out
+// says "pulled". "--log" also prints the power events and the commands ("> ") and answers ("< "),
+// PIN blocks masked.
 #include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -42,10 +43,11 @@ struct Options {
 };
 
 int Usage() {
-    std::cerr << "usage: cardsim --port PORT --profile postal|bank [--fault FAULT]...\n"
-                 "               [--write-needs-pin] [--log] [--patience-ms N]\n"
-                 "faults: refuse-write[=SW] malformed-write short-answer=INS tac-length=N\n"
-                 "        answer=PREFIX:ANSWER pull-on=PREFIX pull-after=PREFIX (hexadecimal)\n";
+    std::cerr
+        << "usage: cardsim --port PORT --profile postal|postal-other|bank [--fault FAULT]...\n"
+           "               [--write-needs-pin] [--log] [--patience-ms N]\n"
+           "faults: refuse-write[=SW] malformed-write short-answer=INS tac-length=N\n"
+           "        answer=PREFIX:ANSWER pull-on=PREFIX pull-after=PREFIX (hexadecimal)\n";
     return 2;
 }
 
@@ -116,6 +118,27 @@ public:
         Say("removed");
     }
 
+    // Takes the card out (when it is in) and puts a fresh card of the profile into the reader,
+    // with the faults and the PIN rule of the command line.
+    void InsertOther(const std::string& name) {
+        std::optional<cardsim::CardProfile> profile = cardsim::ProfileNamed(name);
+        if (!profile) {
+            Say("error: no profile named " + name);
+            return;
+        }
+        profile->writeNeedsPin = profile->writeNeedsPin || options_.writeNeedsPin;
+        for (const std::string& fault : options_.faults) {
+            cardsim::ApplyFault(*profile, fault);
+        }
+        if (link_.Connected()) {
+            // Long enough for the reader's polling to see the card gone before the next one.
+            link_.Close();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        card_ = cardsim::FinancialCard(std::move(*profile));
+        Insert();
+    }
+
     // Serves until a stop signal or "quit"; returns the exit status.
     int Run() {
         bool controlOpen = true;
@@ -169,26 +192,6 @@ private:
         }
     }
 
-    // The card out, a fresh card of the profile in.
-    void Swap(const std::string& name) {
-        std::optional<cardsim::CardProfile> profile = cardsim::ProfileNamed(name);
-        if (!profile) {
-            Say("error: no profile named " + name);
-            return;
-        }
-        if (link_.Connected()) {
-            // Long enough for the reader's polling to see the card gone before the next one.
-            link_.Close();
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-        }
-        card_ = cardsim::FinancialCard(std::move(*profile));
-        if (!link_.Connect(std::chrono::milliseconds(options_.patienceMs))) {
-            Say("error: no vpcd reader on 127.0.0.1:" + std::to_string(options_.port));
-            return;
-        }
-        Say("swapped");
-    }
-
     static void LogEvent(const cardsim::CardEvent& event) {
         using Kind = cardsim::CardEvent::Kind;
         switch (event.kind) {
@@ -232,11 +235,11 @@ private:
             Remove();
         } else if (line == "insert") {
             Insert();
+        } else if (line.starts_with("insert ")) {
+            InsertOther(line.substr(7));
         } else if (line == "status") {
             Say("status " + std::string(link_.Connected() ? "inserted" : "removed") + " serial=" +
                 std::to_string(card_.NextSerial()) + " tries=" + std::to_string(card_.TriesLeft()));
-        } else if (line.starts_with("swap ")) {
-            Swap(line.substr(5));
         } else if (line == "quit") {
             quit_ = true;
         } else if (!line.empty()) {

@@ -1,9 +1,13 @@
 #include "GalleryStates.h"
 
 #include <QImage>
+#include <memory>
 
 #include "KeypadShowcase.h"
 #include "bank/BankCardDialogs.h"
+#include "confirm/OlmarAppConfirm.h"
+#include "confirm/OlmarFConfirm.h"
+#include "confirm/TransferConfirmVariants.h"
 #include "postal/GiroToPassbookDialog.h"
 #include "postal/GiroTransferDialog.h"
 #include "postal/PassbookToBankDialog.h"
@@ -92,6 +96,86 @@ void WatchTextWarning(GalleryShot& shot) {
     dialog.SetOkText(u"繼續交易");
     dialog.SetCancelText(u"取消交易");
     FirstShown(shot, dialog);
+}
+
+// A transfer with real texts in every field: a 16-digit account, both remarks at their longest,
+// a long account name.
+transactionForm SampleForm(const char* readerType) {
+    transactionForm form;
+    form.IssuerId = "70000010";
+    form.IssuerAccount = "0000012345678908";
+    form.OutAccount = "0001234567890123";
+    form.DADAAccount = "0009876543210987";
+    form.P_CODE = "G004A4";
+    form.readerType = readerType;
+    form.DepositBank = "8120001";
+    form.DepositAccount = "1234567890123456";
+    form.DepositAccountName =
+        "\xE8\x87\xBA\xE7\x81\xA3\xE5\x9C\x8B\xE9\x9A\x9B\xE8\xB2\xBF\xE6\x98\x93"
+        "\xE8\x82\xA1\xE4\xBB\xBD\xE6\x9C\x89\xE9\x99\x90\xE5\x85\xAC\xE5\x8F\xB8";
+    form.transAmount = "1234567";
+    form.RemarksToYourself = "\xA9\xD0\xAF\xB2\xA4\xBB\xA4\xEB\xA5\xF7";  // Big5
+    form.RemarksToOtherParty = "Thanks for lunch";
+    form.mobileBank = "700";
+    form.mobileNo = "0912345678";
+    form.mobileName = "\xA4\xFD\xA4\x70\xA9\xFA";
+    return form;
+}
+
+// A transfer confirmation with the PIN typed on the reader ("2") or on the screen ("1").
+void TransferConfirm(GalleryShot& shot, UINT templateId, const char* readerType) {
+    transactionForm form = SampleForm(readerType);
+    IfdContext card;
+    std::unique_ptr<CTransferConfirm> dialog;
+    if (templateId == 193) {
+        dialog = std::make_unique<CTransFConfirm>();
+    } else if (templateId == 223) {
+        dialog = std::make_unique<CTransFConfirmName>();
+    } else if (templateId >= 224) {
+        dialog = std::make_unique<CTransFConfirmNameEx>(templateId);
+    } else if (templateId >= 218) {
+        dialog = std::make_unique<CTransFConfirmPhone>(templateId);
+    } else {
+        dialog = std::make_unique<CTransFConfirmEx>(templateId);
+    }
+    dialog->SetData(&form);
+    dialog->CardContext = &card;
+    FirstShown(shot, *dialog);
+}
+
+void ApplicationConfirm(GalleryShot& shot, const char* readerType) {
+    transactionForm form = SampleForm(readerType);
+    IfdContext card;
+    COLMARAppConfirm dialog;
+    dialog.SetData(&form);
+    dialog.CardContext = &card;
+    dialog.ActivityText = u"無卡提款服務申請";
+    dialog.AccountLabelText = u"雲岫驛站帳號 \n\rOlmar A/C";
+    FirstShown(shot, dialog);
+}
+
+void OlmarConfirm(GalleryShot& shot) {
+    transactionForm form = SampleForm("2");
+    IfdContext card;
+    COLMARFConfirm dialog;
+    dialog.SetData(&form);
+    dialog.CardContext = &card;
+    FirstShown(shot, dialog);
+}
+
+// Both reader-type states of each confirmation template.
+void AddConfirmStates(std::vector<GalleryState>& states) {
+    for (const UINT id : {193U, 214U, 215U, 216U, 218U, 219U, 223U, 224U, 225U, 226U}) {
+        states.push_back({static_cast<int>(id), "pin-on-reader",
+                          [id](GalleryShot& shot) { TransferConfirm(shot, id, "2"); }});
+        states.push_back({static_cast<int>(id), "pin-on-screen",
+                          [id](GalleryShot& shot) { TransferConfirm(shot, id, "1"); }});
+    }
+    states.push_back(
+        {207, "pin-on-reader", [](GalleryShot& shot) { ApplicationConfirm(shot, "2"); }});
+    states.push_back(
+        {207, "pin-on-screen", [](GalleryShot& shot) { ApplicationConfirm(shot, "1"); }});
+    states.push_back({208, "initial", OlmarConfirm});
 }
 
 void Keypad(GalleryShot& shot) {
@@ -251,6 +335,7 @@ const std::vector<GalleryState>& GalleryStates() {
         table.push_back({202, "card-accounts", [](GalleryShot& shot) {
                              TransferInput<CTransFBANK2BANK>(shot, TransferState::CardAccounts);
                          }});
+        AddConfirmStates(table);
         return table;
     }();
     return states;
