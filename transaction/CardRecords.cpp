@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "EbcdicPacking.h"
+#include "crypto/EbcdicPacking.h"
 
 namespace record {
 namespace {

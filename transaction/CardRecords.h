@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "TransactionForm.h"
+#include "session/TransactionForm.h"
 
 // The transaction records the card signs: fields at fixed offsets and widths in a zero-filled
 // buffer, each from a form field or from a value the operation gives.

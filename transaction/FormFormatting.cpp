@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "DebugOutput.h"
+#include "base/DebugOutput.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "TransactionForm.h"
+#include "session/TransactionForm.h"
 
 // The rules the operations apply to the form before laying out their record. A text that already
 // has the target width or more is left as it is.

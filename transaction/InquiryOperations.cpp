@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "DebugOutput.h"
-#include "FiscCard.h"
-#include "ResultCodes.h"
+#include "base/DebugOutput.h"
+#include "reader/FiscCard.h"
+#include "session/ResultCodes.h"
 #include "transaction/MessageLayouts.h"
 #include "transaction/Transaction.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "TransactionForm.h"
+#include "session/TransactionForm.h"
 
 // The transaction messages for the bank host: one table of elements per layout, walked by one
 // builder. Field texts are copied into their elements byte for byte (no escaping, trimming or

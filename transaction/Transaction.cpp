@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "CryptUtil.h"
-#include "CryptoBytes.h"
-#include "DebugOutput.h"
-#include "FiscCard.h"
-#include "IfdReader.h"
-#include "ResultCodes.h"
+#include "crypto/CryptUtil.h"
+#include "crypto/CryptoBytes.h"
+#include "base/DebugOutput.h"
+#include "reader/FiscCard.h"
+#include "reader/IfdReader.h"
+#include "session/ResultCodes.h"
 #include "transaction/MessageLayouts.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "BuildSettings.h"
-#include "IfdContext.h"
-#include "TransactionForm.h"
+#include "resources/settings/BuildSettings.h"
+#include "session/IfdContext.h"
+#include "session/TransactionForm.h"
 #include "transaction/CardRecords.h"
 
 // The engine that has the card sign a transaction: it checks the PIN, reads the card again, lays

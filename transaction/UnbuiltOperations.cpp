@@ -1,5 +1,5 @@
 // The operations whose steps are not built yet: each refuses with 99 and touches nothing.
-#include "ResultCodes.h"
+#include "session/ResultCodes.h"
 #include "transaction/Transaction.h"
 
 std::int32_t CTransaction::Transfer(transactionForm&, std::string&, int) {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "HexBytes.h"
+#include "support/HexBytes.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <functional>
 
-#include "DevelopmentPeer.h"
-#include "FakeReaderTest.h"
-#include "MessageBoxRecorder.h"
+#include "support/DevelopmentPeer.h"
+#include "support/FakeReaderTest.h"
+#include "support/MessageBoxRecorder.h"
 #include "transaction/MessageLayouts.h"
 #include "transaction/Transaction.h"
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "FakeReaderTest.h"
-#include "ResultCodes.h"
+#include "support/FakeReaderTest.h"
+#include "session/ResultCodes.h"
 #include "transaction/FormFormatting.h"
 #include "transaction/Transaction.h"
 
