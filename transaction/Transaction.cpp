@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "base/DebugOutput.h"
 #include "crypto/CryptUtil.h"
 #include "crypto/CryptoBytes.h"
-#include "base/DebugOutput.h"
 #include "reader/FiscCard.h"
 #include "reader/IfdReader.h"
 #include "session/ResultCodes.h"
@@ -100,10 +100,12 @@ std::int32_t CTransaction::ReadCardData(CardIdentity& block, std::string_view ac
                                                       SelectedIndex(accountIndex), &delivered);
         sw = static_cast<std::int32_t>(ifd->lastSW);
         std::int32_t result = called;
-        if (result == 0 && ifd->lastSW != kCardOk) {
-            result = StatusWordResult(ifd->lastSW);
+        const bool answered = ifd->lastSW == kCardOk || ifd->lastSW == 0;
+        if (result == 0 && !answered) {
+            result = static_cast<std::int32_t>(ifd->lastSW);
         }
-        if (result == 0 && delivered < kCardReadRecords) {
+        // A record that did not deliver its field, or no status word at all.
+        if (result == 0 && (delivered < kCardReadRecords || ifd->lastSW != kCardOk)) {
             result = rc::kAccountListUnreadable;
         }
         if (result == 0) {

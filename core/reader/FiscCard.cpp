@@ -105,40 +105,6 @@ std::int32_t ReadIssuerFileRecord(IfdContext& ifd, std::uint8_t record, std::str
     return result;
 }
 
-// The four records of FISC_ReadCardInfo; count receives how many delivered.
-std::int32_t ReadCardRecords(IfdContext& ifd, std::string& primaryAccount,
-                             std::string& selectedAccount, std::string& issuerId,
-                             std::string& issuerInfo, int accountIndex, int& count) {
-    std::int32_t result = SelectIntoLastSW(ifd, kIssuerFile);
-    if (result != 0) {
-        return result;
-    }
-    if (!ReadField(ifd, 1, kIssuerIdWidth, issuerId, result)) {
-        return result;
-    }
-    ++count;
-    std::string info;
-    const CardExchange infoRead = ReadRecord(ifd, 2);
-    result = infoRead.result;
-    if (!TakeField(infoRead, kIssuerInfoWidth, info)) {
-        return result;
-    }
-    ++count;
-    issuerInfo = HexOfField(infoRead, kIssuerInfoWidth);
-    if (!ReadField(ifd, 3, kAccountWidth, primaryAccount, result)) {
-        return result;
-    }
-    ++count;
-    std::uint8_t selected = static_cast<std::uint8_t>(accountIndex + 2);
-    if (selected < kFirstAccountRecord || selected > kLastAccountRecord) {
-        selected = kFirstAccountRecord;
-    }
-    if (ReadField(ifd, selected, kAccountWidth, selectedAccount, result)) {
-        ++count;
-    }
-    return result;
-}
-
 struct EntryList {
     std::uint8_t first;
     std::uint8_t last;
@@ -242,12 +208,40 @@ std::int32_t FISC_ReadCardInfo(IfdContext& ifd, std::string& primaryAccount,
                                std::string& selectedAccount, std::string& issuerId,
                                std::string& issuerInfo, int accountIndex, int* delivered) {
     int count = 0;
-    const std::int32_t result = ReadCardRecords(ifd, primaryAccount, selectedAccount, issuerId,
-                                                issuerInfo, accountIndex, count);
-    if (delivered != nullptr) {
-        *delivered = count;
+    const auto done = [&](std::int32_t result) {
+        if (delivered != nullptr) {
+            *delivered = count;
+        }
+        return result;
+    };
+    std::int32_t result = SelectIntoLastSW(ifd, kIssuerFile);
+    if (result != 0) {
+        return done(result);
     }
-    return result;
+    if (!ReadField(ifd, 1, kIssuerIdWidth, issuerId, result)) {
+        return done(result);
+    }
+    ++count;
+    std::string info;
+    const CardExchange infoRead = ReadRecord(ifd, 2);
+    result = infoRead.result;
+    if (!TakeField(infoRead, kIssuerInfoWidth, info)) {
+        return done(result);
+    }
+    ++count;
+    issuerInfo = HexOfField(infoRead, kIssuerInfoWidth);
+    if (!ReadField(ifd, 3, kAccountWidth, primaryAccount, result)) {
+        return done(result);
+    }
+    ++count;
+    std::uint8_t selected = static_cast<std::uint8_t>(accountIndex + 2);
+    if (selected < kFirstAccountRecord || selected > kLastAccountRecord) {
+        selected = kFirstAccountRecord;
+    }
+    if (ReadField(ifd, selected, kAccountWidth, selectedAccount, result)) {
+        ++count;
+    }
+    return done(result);
 }
 
 bool IsUnusedAccountRecord(const std::string& text) {

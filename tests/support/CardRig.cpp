@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 #include "base/CString.h"
 #include "pcsc/PcscLite.h"
@@ -68,8 +69,23 @@ bool WaitForCard(const VirtualReader& reader, bool present, std::chrono::millise
     return reached;
 }
 
+namespace {
+
+// What the simulator prints of its own accord: its log and the card taken out by a fault.
+bool IsLogLine(const std::string& line) {
+    for (const char* start : {"> ", "< ", "power ", "reset", "pulled", "removed: "}) {
+        if (line.starts_with(start)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 CardSimulator::CardSimulator(const VirtualReader& reader, const std::string& profile,
-                             const std::vector<std::string>& faults)
+                             const std::vector<std::string>& faults,
+                             const std::vector<std::string>& switches)
     : reader_(reader) {
     std::signal(SIGPIPE, SIG_IGN);  // a simulator that ended must not end the test
     int toChild[2];
@@ -82,6 +98,7 @@ CardSimulator::CardSimulator(const VirtualReader& reader, const std::string& pro
     for (const std::string& fault : faults) {
         args.insert(args.end(), {"--fault", fault});
     }
+    args.insert(args.end(), switches.begin(), switches.end());
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
     for (std::string& arg : args) {
@@ -131,6 +148,15 @@ bool CardSimulator::Insert() {
     return Command("insert", "inserted") && WaitForCard(reader_, true);
 }
 
+bool CardSimulator::Swap(const std::string& profile) {
+    return Command("swap " + profile, "swapped") && WaitForCard(reader_, true);
+}
+
+std::vector<std::string> CardSimulator::TakeLog() {
+    Status();
+    return std::exchange(log_, {});
+}
+
 std::string CardSimulator::Status() {
     const std::string line = "status\n";
     if (write(input_, line.data(), line.size()) < 0) {
@@ -154,6 +180,10 @@ std::string CardSimulator::ReadLine(std::chrono::milliseconds patience) {
         if (end != std::string::npos) {
             std::string line = pending_.substr(0, end);
             pending_.erase(0, end + 1);
+            if (IsLogLine(line)) {
+                log_.push_back(std::move(line));
+                continue;
+            }
             return line;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(

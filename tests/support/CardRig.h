@@ -32,8 +32,10 @@ bool WaitForCard(const VirtualReader& reader, bool present,
 // constructor returns (Inserted() tells whether it got there) and is taken out when it ends.
 class CardSimulator {
 public:
+    // switches: further options of the program as they are ("--log", "--write-needs-pin").
     CardSimulator(const VirtualReader& reader, const std::string& profile,
-                  const std::vector<std::string>& faults = {});
+                  const std::vector<std::string>& faults = {},
+                  const std::vector<std::string>& switches = {});
     ~CardSimulator();
     CardSimulator(const CardSimulator&) = delete;
     CardSimulator& operator=(const CardSimulator&) = delete;
@@ -42,8 +44,13 @@ public:
     // Takes the card out (or puts it back) and waits until the reader reports it.
     bool Remove();
     bool Insert();
+    // Takes the card out and puts a fresh card of the profile in.
+    bool Swap(const std::string& profile);
     // The simulator's own account: "status inserted serial=1001 tries=3".
     std::string Status();
+    // The lines the simulator printed besides its acknowledgements ("--log" lines, "pulled")
+    // since the last call: whatever it printed before an acknowledgement asked for now.
+    std::vector<std::string> TakeLog();
 
 private:
     bool Command(const std::string& command, const std::string& acknowledgement);
@@ -54,6 +61,7 @@ private:
     int input_ = -1;
     int output_ = -1;
     std::string pending_;
+    std::vector<std::string> log_;
     bool inserted_ = false;
 };
 

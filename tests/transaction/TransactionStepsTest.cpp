@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "support/FakeReaderTest.h"
 #include "session/ResultCodes.h"
+#include "support/FakeReaderTest.h"
 #include "transaction/FormFormatting.h"
 #include "transaction/Transaction.h"
 
@@ -164,7 +164,7 @@ TEST_F(Steps, CardReadFailuresEmptyTheIdentity) {
          [](FakePcsc& f) {
              f.AnswerNext({0x00, 0xB2, 0x03}, {0x03});
          },
-         8900},
+         8800},
         {"card gone",
          [](FakePcsc& f) {
              f.FailTransmit({0x00, 0xB2, 0x02}, pcsc::kRemovedCard);
