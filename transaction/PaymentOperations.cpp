@@ -39,6 +39,15 @@ std::int32_t PrepareBillNumber(transactionForm& form) {
 
 }  // namespace
 
+std::int32_t CTransaction::WritePackedRecord(transactionForm& form,
+                                             std::string_view counterAccount) {
+    return WriteRecord(form, record::PackedRecord64,
+                       {.code = form.TXCode,
+                        .amount = form.transAmount,
+                        .counterAccount = counterAccount,
+                        .debitAccount = form.OutAccount});
+}
+
 std::int32_t CTransaction::DadaPayment(transactionForm& form, std::string& output) {
     return RunSteps({
         [&] {
@@ -53,13 +62,7 @@ std::int32_t CTransaction::DadaPayment(transactionForm& form, std::string& outpu
             }
             return PrepareBillNumber(form);
         },
-        [&] {
-            return WriteRecord(form, record::PackedRecord64,
-                               {.code = form.TXCode,
-                                .amount = form.transAmount,
-                                .counterAccount = form.CancelNumber,
-                                .debitAccount = form.OutAccount});
-        },
+        [&] { return WritePackedRecord(form, form.CancelNumber); },
         [&] { return Seal(BuildDadaPaymentXml, form, output); },
     });
 }
@@ -118,13 +121,7 @@ std::int32_t CTransaction::SignOwnAccount(transactionForm& form, std::string& ou
     return RunSteps({
         [&] { return VerifyPIN(form.PIN); },
         [&] { return ReadCardData(form, form.AccountIndex); },
-        [&] {
-            return WriteRecord(form, record::PackedRecord64,
-                               {.code = form.TXCode,
-                                .amount = form.transAmount,
-                                .counterAccount = form.OutAccount,
-                                .debitAccount = form.OutAccount});
-        },
+        [&] { return WritePackedRecord(form, form.OutAccount); },
         [&] { return Seal(builder, form, output); },
     });
 }
@@ -156,11 +153,7 @@ std::int32_t CTransaction::TransOLMAR(transactionForm& form, std::string& output
         },
         [&] {
             AmountWithCentsTo14(form);
-            return WriteRecord(form, record::PackedRecord64,
-                               {.code = form.TXCode,
-                                .amount = form.transAmount,
-                                .counterAccount = form.DepositAccount,
-                                .debitAccount = form.OutAccount});
+            return WritePackedRecord(form, form.DepositAccount);
         },
         [&] { return Seal(BuildBasicXml, form, output); },
     });

@@ -85,6 +85,8 @@ private:
     std::int32_t RefreshReader();
     std::int32_t PromptCardInOut();
     void RestartConnection();
+    // PackedRecord64 with TXCode, transAmount, the counter account and OutAccount, written.
+    std::int32_t WritePackedRecord(transactionForm& form, std::string_view counterAccount);
     // The card's renewal and activation: the card signs for its own account, then the builder.
     std::int32_t SignOwnAccount(transactionForm& form, std::string& output, MessageBuilder builder);
     // After a re-insert: 9940 when the card now in the reader is not the form's.

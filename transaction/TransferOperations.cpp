@@ -1,9 +1,7 @@
 // The transfers: to an account of a kind the page names, to an account by bank code, and to a
 // mobile number.
-#include <array>
-#include <cstdio>
-
 #include "base/DebugOutput.h"
+#include "crypto/HexText.h"
 #include "session/ResultCodes.h"
 #include "session/TextHelpers.h"
 #include "toolkit/TransferSummaryDialog.h"
@@ -55,16 +53,6 @@ void PadMobileNumber(transactionForm& form) {
     OutputDebugStringA(("append 0s at account number:" + zeros).c_str());
 }
 
-std::string HexText(const std::vector<std::uint8_t>& bytes) {
-    std::string text;
-    for (const std::uint8_t byte : bytes) {
-        std::array<char, 3> hex{};
-        std::snprintf(hex.data(), hex.size(), "%02X", byte);
-        text += hex.data();
-    }
-    return text;
-}
-
 }  // namespace
 
 std::int32_t CTransaction::Transfer(transactionForm& form, std::string& output, int flag) {
@@ -87,11 +75,7 @@ std::int32_t CTransaction::Transfer(transactionForm& form, std::string& output, 
             OutputDebugStringA("out account and out amount is:\n");
             PadAmountTo14(form);
             PadTransfereeAccountTo16(form);
-            return WriteRecord(form, record::PackedRecord64,
-                               {.code = form.TXCode,
-                                .amount = form.transAmount,
-                                .counterAccount = form.DepositAccount,
-                                .debitAccount = form.OutAccount});
+            return WritePackedRecord(form, form.DepositAccount);
         },
         [&] {
             form.TXCode = codes::TransferMessageCode(form.TAC_ID);
@@ -152,7 +136,7 @@ std::int32_t CTransaction::TransferPhone(transactionForm& form, std::string& out
             if (!laidOut) {
                 return rc::kException;
             }
-            OutputDebugStringA(("Content for TAC is [" + HexText(*laidOut) + "]\n").c_str());
+            OutputDebugStringA(("Content for TAC is [" + BytesToHex(std::string(laidOut->begin(), laidOut->end())) + "]\n").c_str());
             return WriteRecord(form, layout, slots, WriteFailureText::TransferPhone);
         },
         [&] { return Seal(BuildTransferXml, form, output); },
