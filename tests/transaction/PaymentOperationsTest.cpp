@@ -147,6 +147,7 @@ TEST_F(Payments, RenewalAndActivationSignTheCardsOwnAccount) {
         EXPECT_EQ(RecordText(record, 18, 16), "0000012345678908");
         EXPECT_EQ(RecordText(record, 48, 16), "0000012345678908");
         EXPECT_FALSE(Opened(output, form, serial).empty());
+        EXPECT_FALSE(TraceHoldsPin());
         EXPECT_NE(trace.Text().find(activate ? "CTransaction->VisaActivate\n"
                                              : "CTransaction->VisaRenewal\n"),
                   std::string::npos);
@@ -185,6 +186,7 @@ TEST_F(Payments, TransMacRefreshesTheReaderInPlaceOfAMissingPin) {
                   "30303030303030303030313030303030");
         EXPECT_EQ(record.substr(40, 12), "D7F6F1F1C1F1");
         EXPECT_FALSE(Opened(output, form, serial).empty());
+        EXPECT_FALSE(TraceHoldsPin());
     }
 }
 

@@ -253,6 +253,7 @@ TEST_F(Transfers, SummaryGoesOnOnlyOnItsConfirmButton) {
         EXPECT_EQ(VerifySent(), c.result == 0);
         EXPECT_EQ(WriteSent(), c.result == 0);
         EXPECT_EQ(output != "earlier output", c.result == 0);
+        EXPECT_FALSE(TraceHoldsPin());
         if (host) {
             const bool shown = !host->ShownTemplates().empty();
             EXPECT_EQ(shown, c.shownAmount != nullptr);
