@@ -148,6 +148,10 @@ bool CardSimulator::Insert() {
     return Command("insert", "inserted") && WaitForCard(reader_, true);
 }
 
+bool CardSimulator::Reconnect() {
+    return Command("insert", "inserted");
+}
+
 bool CardSimulator::Swap(const std::string& profile) {
     return Command("swap " + profile, "swapped") && WaitForCard(reader_, true);
 }
