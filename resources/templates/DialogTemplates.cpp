@@ -7,8 +7,16 @@ namespace {
 
 // Every template of the program; one line a template.
 const platform::DialogTemplate* const kTemplates[] = {
-    &resources::kTemplate190, &resources::kTemplate191, &resources::kTemplate211,
-    &resources::kTemplate212, &resources::kTemplate222,
+    &resources::kTemplate190,
+    &resources::kTemplate191,
+    &resources::kTemplate194,
+    &resources::kTemplate195,
+    &resources::kTemplate196,
+    &resources::kTemplate197,
+    &resources::kTemplate199,
+    &resources::kTemplate211,
+    &resources::kTemplate212,
+    &resources::kTemplate222,
 };
 
 }  // namespace

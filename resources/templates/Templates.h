@@ -7,6 +7,11 @@ namespace resources {
 
 extern const platform::DialogTemplate kTemplate190;  // the summary of a transfer
 extern const platform::DialogTemplate kTemplate191;  // the card re-insert prompt
+extern const platform::DialogTemplate kTemplate194;  // passbook to passbook transfer input
+extern const platform::DialogTemplate kTemplate195;  // passbook to giro transfer input
+extern const platform::DialogTemplate kTemplate196;  // giro to passbook transfer input
+extern const platform::DialogTemplate kTemplate197;  // giro to giro transfer input
+extern const platform::DialogTemplate kTemplate199;  // public donation input
 extern const platform::DialogTemplate kTemplate211;  // the version window
 extern const platform::DialogTemplate kTemplate212;  // the remark editor
 extern const platform::DialogTemplate kTemplate222;  // the anti-fraud warning

@@ -30,12 +30,11 @@ bool WaitForCard(const VirtualReader& reader, bool present,
 
 // One cardsim program serving a profile in a reader; the card is in the reader once the
 // constructor returns (Inserted() tells whether it got there) and is taken out when it ends.
+// With `log`, the simulator also reports the power events and every command it is sent.
 class CardSimulator {
 public:
-    // switches: further options of the program as they are ("--log", "--write-needs-pin").
     CardSimulator(const VirtualReader& reader, const std::string& profile,
-                  const std::vector<std::string>& faults = {},
-                  const std::vector<std::string>& switches = {});
+                  const std::vector<std::string>& faults = {}, bool log = false);
     ~CardSimulator();
     CardSimulator(const CardSimulator&) = delete;
     CardSimulator& operator=(const CardSimulator&) = delete;
@@ -53,12 +52,14 @@ public:
     bool Swap(const std::string& profile);
     // The simulator's own account: "status inserted serial=1001 tries=3".
     std::string Status();
-    // The lines the simulator printed besides its acknowledgements ("--log" lines, "pulled")
-    // since the last call: whatever it printed before an acknowledgement asked for now.
-    std::vector<std::string> TakeLog();
+    // What the simulator has logged so far, one line each: "power on", "> <command in hex>",
+    // "< <answer in hex>" (the data of a PIN command shown as "********").
+    std::vector<std::string> Log();
 
 private:
     bool Command(const std::string& command, const std::string& acknowledgement);
+    // The next line that starts with `prefix`; the log lines before it are kept in log_.
+    std::string ReadReply(const std::string& prefix, std::chrono::milliseconds patience);
     std::string ReadLine(std::chrono::milliseconds patience);
 
     VirtualReader reader_;

@@ -83,12 +83,13 @@ protected:
         return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     }
 
-    // The commands in the simulator's log.
-    static std::vector<std::string> Commands(const std::vector<std::string>& log) {
+    // The commands in the simulator's log after its first lines.
+    static std::vector<std::string> Commands(const std::vector<std::string>& log,
+                                             std::size_t from) {
         std::vector<std::string> commands;
-        for (const std::string& line : log) {
-            if (line.starts_with("> ")) {
-                commands.push_back(line.substr(2));
+        for (std::size_t i = from; i < log.size(); ++i) {
+            if (log[i].starts_with("> ")) {
+                commands.push_back(log[i].substr(2));
             }
         }
         return commands;
@@ -158,9 +159,9 @@ TEST_F(TransactStack, InquiriesSignTheirRecordAndSealTheirMessage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation);
-        card_rig::CardSimulator simulator(kReader0, "postal", {}, {"--log"});
+        card_rig::CardSimulator simulator(kReader0, "postal", {}, true);
         ASSERT_TRUE(simulator.Inserted());
-        simulator.TakeLog();
+        const std::size_t logged = simulator.Log().size();
         std::map<std::string, std::string> fields = page_;
         fields.insert(c.fields.begin(), c.fields.end());
         const ToolRun run = Transact(c.operation, fields);
@@ -170,7 +171,7 @@ TEST_F(TransactStack, InquiriesSignTheirRecordAndSealTheirMessage) {
         EXPECT_EQ(printed.count("PIN"), 0u);
 
         // The card's log: the connection's SELECT and the operation's sequence, nothing more.
-        const std::vector<std::string> commands = Commands(simulator.TakeLog());
+        const std::vector<std::string> commands = Commands(simulator.Log(), logged);
         std::vector<std::string> expected{kSelectApplication, kSelectApplication, kVerify};
         expected.insert(expected.end(), kCardRead.begin(), kCardRead.end());
         if (c.listsAccounts) {
@@ -244,9 +245,9 @@ TEST_F(TransactStack, FaultsEndWithTheirCodeAndNothingHalfWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        card_rig::CardSimulator simulator(kReader0, "postal", c.faults, {"--log"});
+        card_rig::CardSimulator simulator(kReader0, "postal", c.faults, true);
         ASSERT_TRUE(simulator.Inserted());
-        simulator.TakeLog();
+        const std::size_t logged = simulator.Log().size();
         std::map<std::string, std::string> fields = page_;
         fields["TAC_ID"] = "P611A1";
         for (const auto& [name, value] : c.fields) {
@@ -263,7 +264,7 @@ TEST_F(TransactStack, FaultsEndWithTheirCodeAndNothingHalfWritten) {
         EXPECT_EQ(printed.count("SNUM"), 0u);
         EXPECT_EQ(printed.count("TSAC"), 0u);
         bool written = false;
-        for (const std::string& command : Commands(simulator.TakeLog())) {
+        for (const std::string& command : Commands(simulator.Log(), logged)) {
             written = written || command.starts_with("00E2");
         }
         EXPECT_EQ(written, c.writeSent);
