@@ -495,9 +495,9 @@ TEST_F(TransactStack, TransfersAndPaymentsSignTheirRecordAndSealTheirMessage) {
         SCOPED_TRACE(c.name);
         const cardsim::CardProfile profile =
             c.bankCard ? cardsim::BankCard() : cardsim::PostalCard();
-        card_rig::CardSimulator simulator(kReader0, profile.name, {}, {"--log"});
+        card_rig::CardSimulator simulator(kReader0, profile.name, {}, true);
         ASSERT_TRUE(simulator.Inserted());
-        simulator.TakeLog();
+        const std::size_t logged = simulator.Log().size();
         Fields fields = page_;
         fields["PIN"] = profile.pin;
         for (const auto& [name, value] : c.fields) {
@@ -509,7 +509,7 @@ TEST_F(TransactStack, TransfersAndPaymentsSignTheirRecordAndSealTheirMessage) {
         EXPECT_EQ(printed.at("result"), "0");
         EXPECT_EQ(printed.count("PIN"), 0u);
 
-        EXPECT_EQ(Commands(simulator.TakeLog()), Sequence(c.steps, c.record));
+        EXPECT_EQ(Commands(simulator.Log(), logged), Sequence(c.steps, c.record));
 
         const cardsim::FinancialCard card(profile);
         const std::string tsac = HexOf(card.ComputeTac(profile.firstSerial, HexBytes(c.record)));
@@ -581,9 +581,9 @@ TEST_F(TransactStack, PathsThatNeedAWindowOrABillNumberEndBeforeTheWrite) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        card_rig::CardSimulator simulator(kReader0, "postal", {}, {"--log"});
+        card_rig::CardSimulator simulator(kReader0, "postal", {}, true);
         ASSERT_TRUE(simulator.Inserted());
-        simulator.TakeLog();
+        const std::size_t logged = simulator.Log().size();
         Fields fields = page_;
         for (const auto& [name, value] : c.fields) {
             fields[name] = value;
@@ -593,7 +593,7 @@ TEST_F(TransactStack, PathsThatNeedAWindowOrABillNumberEndBeforeTheWrite) {
         const auto printed = Printed(run);
         EXPECT_EQ(printed.at("result"), c.result);
         EXPECT_EQ(printed.count("sealed"), 0u);
-        EXPECT_EQ(Commands(simulator.TakeLog()), Sequence(c.steps, ""));
+        EXPECT_EQ(Commands(simulator.Log(), logged), Sequence(c.steps, ""));
         EXPECT_EQ(DebugOutput().find("123456"), std::string::npos);
     }
 }

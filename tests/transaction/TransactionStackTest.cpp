@@ -38,11 +38,11 @@ TEST_F(TransactionStack, OlmarReinsertChecksTheCardPutBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CardSimulator postal(kReader0, "postal", {}, {"--log"});
+        CardSimulator postal(kReader0, "postal", {}, true);
         ASSERT_TRUE(postal.Inserted());
         IfdContext ifd;
         ASSERT_EQ(IFD_ConnectCard(ifd, kReader0.name), 0);
-        postal.TakeLog();
+        const std::size_t logged = postal.Log().size();
 
         platform::HeadlessHost host;
         std::future<bool> customer;
@@ -70,9 +70,10 @@ TEST_F(TransactionStack, OlmarReinsertChecksTheCardPutBack) {
         EXPECT_TRUE(customer.get());
 
         std::vector<std::string> commands;
-        for (const std::string& line : postal.TakeLog()) {
-            if (line.starts_with("> ")) {
-                commands.push_back(line.substr(2));
+        const std::vector<std::string> log = postal.Log();
+        for (std::size_t i = logged; i < log.size(); ++i) {
+            if (log[i].starts_with("> ")) {
+                commands.push_back(log[i].substr(2));
             }
         }
         EXPECT_EQ(commands.size(), c.commands);
