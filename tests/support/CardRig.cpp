@@ -140,7 +140,7 @@ bool CardSimulator::Reconnect() {
 }
 
 bool CardSimulator::Swap(const std::string& profile) {
-    return Command("swap " + profile, "swapped") && WaitForCard(reader_, true);
+    return Remove() && Command("swap " + profile, "swapped") && WaitForCard(reader_, true);
 }
 
 std::string CardSimulator::Status() {

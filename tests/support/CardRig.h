@@ -48,7 +48,8 @@ public:
     // pcscd notices the removal only when that link ends: a test reconnects, then ends the
     // simulator, so that the reader is found empty and sound by what follows.
     bool Reconnect();
-    // Takes the card out and puts a fresh card of the profile in.
+    // Takes the card out (waiting until the reader reports it gone) and puts a fresh card of the
+    // profile in.
     bool Swap(const std::string& profile);
     // The simulator's own account: "status inserted serial=1001 tries=3".
     std::string Status();

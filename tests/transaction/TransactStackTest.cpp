@@ -273,6 +273,28 @@ TEST_F(TransactStack, FaultsEndWithTheirCodeAndNothingHalfWritten) {
     }
 }
 
+TEST_F(TransactStack, AnotherCardSwappedInIsNotThePagesCard) {
+    card_rig::CardSimulator simulator(kReader0, "postal", {}, true);
+    ASSERT_TRUE(simulator.Inserted());
+    ASSERT_TRUE(simulator.Swap("bank"));
+    const std::size_t logged = simulator.Log().size();
+    std::map<std::string, std::string> fields = page_;
+    for (const auto& [name, value] :
+         std::map<std::string, std::string>{{"PIN", "246810"},
+                                            {"TAC_ID", "25"},
+                                            {"IssuerId", "70000010"},
+                                            {"IssuerAccount", "0000012345678908"},
+                                            {"OutAccount", "0000000012345678"}}) {
+        fields[name] = value;
+    }
+    const ToolRun run = Transact("Inquiry", fields);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Printed(run).at("result"), "9940");
+    for (const std::string& command : Commands(simulator.Log(), logged)) {
+        EXPECT_FALSE(command.starts_with("00E2"));
+    }
+}
+
 using Fields = std::map<std::string, std::string>;
 
 // The commands of an operation after the connection's SELECT: a PIN check, a card read, a

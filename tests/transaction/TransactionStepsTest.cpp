@@ -14,6 +14,8 @@ namespace pcsc = platform::pcsc;
 class Steps : public FakeReaderTest {
 protected:
     Steps() { Connect(); }
+    // The session ends while the cards it may hold are still there.
+    ~Steps() override { IFD_Close(ifd); }
 
     bool SentStartingWith(std::string_view prefix) const {
         for (const std::string& command : Sent()) {
@@ -26,8 +28,9 @@ protected:
 
     // Puts another card in the reader and connects to it.
     void UseCard(cardsim::CardProfile profile) {
-        other_ = std::make_unique<cardsim::FinancialCard>(std::move(profile));
+        IFD_DisConnectCard(ifd);
         fake.RemoveCard(kReader);
+        other_ = std::make_unique<cardsim::FinancialCard>(std::move(profile));
         fake.InsertCard(kReader, *other_);
         ASSERT_EQ(IFD_ConnectCard(ifd, kReaderName), 0);
         Forget();

@@ -17,6 +17,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cardsim/CardProfile.h"
@@ -175,7 +176,11 @@ private:
             Say("error: no profile named " + name);
             return;
         }
-        link_.Close();
+        if (link_.Connected()) {
+            // Long enough for the reader's polling to see the card gone before the next one.
+            link_.Close();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
         card_ = cardsim::FinancialCard(std::move(*profile));
         if (!link_.Connect(std::chrono::milliseconds(options_.patienceMs))) {
             Say("error: no vpcd reader on 127.0.0.1:" + std::to_string(options_.port));
