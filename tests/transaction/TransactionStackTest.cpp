@@ -48,8 +48,9 @@ TEST_F(TransactionStack, OlmarReinsertChecksTheCardPutBack) {
         std::future<bool> customer;
         host.OnShow(191, [&](platform::ScriptedWindow&) {
             customer = std::async(std::launch::async, [&] {
-                return postal.Remove() &&
-                       (c.putBack != nullptr ? postal.Swap(c.putBack) : postal.Insert());
+                // A swap takes the card out first.
+                return c.putBack != nullptr ? postal.Swap(c.putBack)
+                                            : postal.Remove() && postal.Insert();
             });
         });
         transactionForm form;
