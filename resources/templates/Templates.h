@@ -12,6 +12,9 @@ extern const platform::DialogTemplate kTemplate195;  // passbook to giro transfe
 extern const platform::DialogTemplate kTemplate196;  // giro to passbook transfer input
 extern const platform::DialogTemplate kTemplate197;  // giro to giro transfer input
 extern const platform::DialogTemplate kTemplate199;  // public donation input
+extern const platform::DialogTemplate kTemplate206;  // certificate download password
+extern const platform::DialogTemplate kTemplate209;  // card-less withdrawal password
+extern const platform::DialogTemplate kTemplate210;  // device-binding password
 extern const platform::DialogTemplate kTemplate211;  // the version window
 extern const platform::DialogTemplate kTemplate212;  // the remark editor
 extern const platform::DialogTemplate kTemplate222;  // the anti-fraud warning

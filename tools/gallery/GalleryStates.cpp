@@ -12,6 +12,7 @@
 #include "qt/TrayNotifyIcon.h"
 #include "resources/StringTable.h"
 #include "resources/templates/TransferInputIds.h"
+#include "services/ServicePasswordDialogs.h"
 #include "shell/AboutBox.h"
 #include "toolkit/AlertBox.h"
 #include "toolkit/MemoDialog.h"
@@ -162,6 +163,53 @@ void AddTransferStates(std::vector<GalleryState>& states, int templateId) {
     }
 }
 
+// A service password dialog, driven through its handlers into a state.
+template <class Dialog>
+void PasswordInput(GalleryShot& shot, TransferState state) {
+    transactionForm form;
+    form.readerType = state == TransferState::PinPad ? "2" : "1";
+    Dialog dialog;
+    PasswordDialogSetData(dialog, &form);
+    if (!dialog.Create()) {
+        return;
+    }
+    dialog.ShowWindow(SW_SHOW);
+    if (state == TransferState::Filled) {
+        const auto press = [&dialog](std::string_view digits) {
+            for (const char digit : digits) {
+                for (int k = 0; k < CVKB::kPositions; ++k) {
+                    if (dialog.keypad.shown[std::size_t(k)] == digit) {
+                        dialog.OnKeypadDigit(k);
+                    }
+                }
+            }
+        };
+        press("135790");
+        dialog.OnSelectConfirmPasswordField();
+        press("135790");
+        dialog.OnSelectPinField();
+        press("123456");
+        dialog.OnSetFocusVerifyCode();
+        press(dialog.verifyCodeImage.VerifyCode.ToUtf8());
+    }
+    shot.Capture();
+    dialog.DestroyWindow();
+}
+
+template <class Dialog>
+void AddPasswordStates(std::vector<GalleryState>& states, int templateId) {
+    const std::pair<const char*, TransferState> shown[] = {
+        {"open", TransferState::Open},
+        {"filled", TransferState::Filled},
+        {"pin-pad", TransferState::PinPad},
+    };
+    for (const auto& [name, kind] : shown) {
+        const TransferState state = kind;
+        states.push_back(
+            {templateId, name, [state](GalleryShot& shot) { PasswordInput<Dialog>(shot, state); }});
+    }
+}
+
 // The version window as the tray menu shows it.
 void VersionWindow(GalleryShot& shot) {
     CTrayNotifyIcon tray;
@@ -199,6 +247,9 @@ const std::vector<GalleryState>& GalleryStates() {
         AddTransferStates<CTransFPOSTTRANSFER2DADA>(table, 196);
         AddTransferStates<CTransFPT2PT>(table, 197);
         AddTransferStates<CTransFPUBLICDONATION>(table, 199);
+        AddPasswordStates<COLMARAppCert>(table, 206);
+        AddPasswordStates<CardLessApply>(table, 209);
+        AddPasswordStates<BondingMobileDevice>(table, 210);
         return table;
     }();
     return states;
