@@ -19,6 +19,8 @@ const platform::DialogTemplate* const kTemplates[] = {
     &resources::kTemplate210,
     &resources::kTemplate211,
     &resources::kTemplate212,
+    &resources::kTemplate220,
+    &resources::kTemplate221,
     &resources::kTemplate222,
 };
 

@@ -17,6 +17,8 @@ extern const platform::DialogTemplate kTemplate209;  // card-less withdrawal pas
 extern const platform::DialogTemplate kTemplate210;  // device-binding password
 extern const platform::DialogTemplate kTemplate211;  // the version window
 extern const platform::DialogTemplate kTemplate212;  // the remark editor
+extern const platform::DialogTemplate kTemplate220;  // bank-card mobile-number transfer input
+extern const platform::DialogTemplate kTemplate221;  // postal mobile-number transfer input
 extern const platform::DialogTemplate kTemplate222;  // the anti-fraud warning
 
 }  // namespace resources

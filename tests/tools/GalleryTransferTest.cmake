@@ -2,7 +2,7 @@
 # picture.
 set(folder "${CMAKE_CURRENT_BINARY_DIR}/gallery-transfer")
 file(REMOVE_RECURSE "${folder}")
-foreach(id 194 195 196 197 199 206 209 210)
+foreach(id 194 195 196 197 199 206 209 210 220 221)
     execute_process(COMMAND "${TOOL}" ${id} "${folder}" OUTPUT_VARIABLE output
                     RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
