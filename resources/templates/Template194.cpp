@@ -1,5 +1,5 @@
-#include "resources/templates/Templates.h"
 #include "resources/templates/TransferInputIds.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -58,6 +58,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // The passbook-to-passbook transfer input.
+extern const platform::DialogTemplate kTemplate194;  // in the program's table
 constinit const platform::DialogTemplate kTemplate194{
     194,
     u"郵局存簿轉存簿",

@@ -1,5 +1,5 @@
-#include "resources/templates/Templates.h"
 #include "resources/templates/TransferInputIds.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -62,6 +62,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // The passbook-to-giro transfer input.
+extern const platform::DialogTemplate kTemplate195;  // in the program's table
 constinit const platform::DialogTemplate kTemplate195{
     195,
     u"郵局存簿轉劃撥",

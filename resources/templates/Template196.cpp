@@ -1,5 +1,5 @@
-#include "resources/templates/Templates.h"
 #include "resources/templates/TransferInputIds.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -53,6 +53,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // The giro-to-passbook transfer input: no remarks, no help text.
+extern const platform::DialogTemplate kTemplate196;  // in the program's table
 constinit const platform::DialogTemplate kTemplate196{
     196,
     u"郵局劃撥轉存簿",

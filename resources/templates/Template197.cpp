@@ -1,5 +1,5 @@
-#include "resources/templates/Templates.h"
 #include "resources/templates/TransferInputIds.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -52,6 +52,7 @@ namespace resources {
 
 // The giro-to-giro transfer input: the 194 arrangement without the display option, the
 // remarks and the help text, the rows below them moved up.
+extern const platform::DialogTemplate kTemplate197;  // in the program's table
 constinit const platform::DialogTemplate kTemplate197{
     197,
     u"郵局劃撥轉劃撥",

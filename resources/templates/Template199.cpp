@@ -1,5 +1,5 @@
-#include "resources/templates/Templates.h"
 #include "resources/templates/TransferInputIds.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -51,6 +51,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // The public-donation input: as 197, with sorted transferee lists.
+extern const platform::DialogTemplate kTemplate199;  // in the program's table
 constinit const platform::DialogTemplate kTemplate199{
     199,       u"公益捐款", {u"新細明體", 12},
     313,       190,         Caption | ModalFrame | Centred | Foreground,

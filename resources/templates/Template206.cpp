@@ -1,5 +1,5 @@
 #include "resources/templates/PasswordInputIds.h"
-#include "resources/templates/Templates.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -50,6 +50,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // The certificate download password: 209 with 6-digit entries and without the notice.
+extern const platform::DialogTemplate kTemplate206;  // in the program's table
 constinit const platform::DialogTemplate kTemplate206{
     206, u" ", {u"新細明體", 12}, 321, 168, Caption | ModalFrame | Centred | Foreground, kControls,
 };

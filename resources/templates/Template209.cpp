@@ -1,5 +1,5 @@
 #include "resources/templates/PasswordInputIds.h"
-#include "resources/templates/Templates.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -52,6 +52,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // The card-less withdrawal password: 6 to 12 digits twice, the verification code, the PIN.
+extern const platform::DialogTemplate kTemplate209;  // in the program's table
 constinit const platform::DialogTemplate kTemplate209{
     209, u" ", {u"新細明體", 12}, 321, 168, Caption | ModalFrame | Centred | Foreground, kControls,
 };

@@ -1,5 +1,5 @@
 #include "resources/templates/PasswordInputIds.h"
-#include "resources/templates/Templates.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -52,6 +52,7 @@ namespace resources {
 
 // The device-binding password: 209 with 6-digit entries, without the notice, the rows from the
 // PIN down 5 units lower.
+extern const platform::DialogTemplate kTemplate210;  // in the program's table
 constinit const platform::DialogTemplate kTemplate210{
     210, u" ", {u"新細明體", 12}, 321, 172, Caption | ModalFrame | Centred | Foreground, kControls,
 };

@@ -1,4 +1,4 @@
-#include "resources/templates/Templates.h"
+#include "window/DialogTemplate.h"
 #include "resources/templates/TransferInputIds.h"
 
 namespace {
@@ -63,6 +63,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // The bank-card mobile-number transfer input.
+extern const platform::DialogTemplate kTemplate220;  // in the program's table
 constinit const platform::DialogTemplate kTemplate220{
     220,
     u"手機號碼轉帳",

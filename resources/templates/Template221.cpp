@@ -1,4 +1,4 @@
-#include "resources/templates/Templates.h"
+#include "window/DialogTemplate.h"
 #include "resources/templates/TransferInputIds.h"
 
 namespace {
@@ -76,6 +76,7 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // The postal mobile-number transfer input.
+extern const platform::DialogTemplate kTemplate221;  // in the program's table
 constinit const platform::DialogTemplate kTemplate221{
     221,
     u"手機號碼轉帳",

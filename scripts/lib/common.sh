@@ -7,6 +7,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libssl-dev)
 # The reader layer and the card simulator.
 BUILD_PACKAGES+=(libpcsclite-dev)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev clang libclang-rt-14-dev)
+# The source checks: formatting and clang-tidy (run-clang-tidy comes with clang-tidy).
+TEST_PACKAGES+=(clang-format clang-tidy)
 # The real card stack: pcscd with the virtual reader driver.
 TEST_PACKAGES+=(pcscd vsmartcard-vpcd)
 # The demo of scripts/run: pcscd, and the virtual reader when the machine has no pcscd of its own.

@@ -10,6 +10,7 @@
 #include "support/TestDialog.h"
 #include "window/HeadlessHost.h"
 #include "window/MessageLoop.h"
+#include "window/TemplateSource.h"
 
 using namespace std::chrono_literals;
 using platform::ScriptedWindow;
@@ -133,4 +134,22 @@ TEST_F(DialogLayer, ParentTimerFiresDuringANestedBoxAndTheFirstResultIsKept) {
     EXPECT_EQ(host.MessageBoxes()[0].request.type, MB_OKCANCEL | MB_ICONQUESTION);
     EXPECT_EQ(clock.Now(), 10000ms);
 }
+// A dialog opened by id finds its template in the table the program installed, and only there.
+TEST_F(DialogLayer, ADialogByIdOpensFromTheInstalledTable) {
+    CDialog unknown(test_dialog::kTemplateId);
+    EXPECT_EQ(unknown.DoModal(), -1) << "the program's table does not hold the test's template";
+
+    const platform::DialogTemplate* const table[] = {&test_dialog::kTemplate};
+    {
+        const platform::ScopedDialogTemplates installed(table);
+        Script([](ScriptedWindow& window) { window.Key(VK_ESCAPE); });
+        CDialog known(test_dialog::kTemplateId);
+        EXPECT_EQ(known.DoModal(), IDCANCEL);
+        EXPECT_EQ(platform::FindDialogTemplate(191), nullptr) << "the table replaces the program's";
+    }
+    EXPECT_NE(platform::FindDialogTemplate(191), nullptr) << "the program's table is back";
+    EXPECT_EQ(platform::FindDialogTemplate(test_dialog::kTemplateId), nullptr);
+    EXPECT_EQ(host.ShownTemplates(), std::vector<int>{test_dialog::kTemplateId});
+}
+
 }  // namespace
