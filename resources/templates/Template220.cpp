@@ -1,5 +1,5 @@
-#include "window/DialogTemplate.h"
 #include "resources/templates/TransferInputIds.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 

@@ -98,6 +98,7 @@ void Chain(Window& window, std::vector<Step> steps) {
 
 std::vector<CString> Texts(const std::vector<platform::ShownMessageBox>& boxes) {
     std::vector<CString> texts;
+    texts.reserve(boxes.size());
     for (const platform::ShownMessageBox& box : boxes) {
         texts.push_back(box.request.text);
     }

@@ -70,6 +70,7 @@ void Fill(Window& window, const TransferInputDialog& dialog, std::string_view am
 
 std::vector<CString> Texts(const std::vector<platform::ShownMessageBox>& boxes) {
     std::vector<CString> texts;
+    texts.reserve(boxes.size());
     for (const platform::ShownMessageBox& box : boxes) {
         texts.push_back(box.request.text);
     }

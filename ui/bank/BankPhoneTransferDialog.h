@@ -17,5 +17,7 @@ public:
         TransferInputDialog::SetData(transaction, {}, {});
     }
     // The card's accounts (code page 950 texts), in card order; 0.
-    int SetFromAccounts(std::vector<std::string> accounts) { return SetFromAccountList(accounts); }
+    int SetFromAccounts(const std::vector<std::string>& accounts) {
+        return SetFromAccountList(accounts);
+    }
 };
