@@ -9,6 +9,7 @@
 #include "session/ResultCodes.h"
 #include "toolkit/DialogHandlers.h"
 #include "toolkit/KeypadDialogColors.h"
+#include "toolkit/KeypadEntry.h"
 #include "toolkit/PinStep.h"
 #include "toolkit/SecretWipe.h"
 #include "toolkit/TransferChecks.h"
@@ -154,18 +155,11 @@ void PasswordInputDialog::RefreshKeypad() {
         End(rc::kException);
         return;
     }
-    for (int k = 0; k < CVKB::kPositions; ++k) {
-        ImgBtn& key = keys[static_cast<std::size_t>(k)];
-        key.Caption = CString(char16_t(keypad.shown[static_cast<std::size_t>(k)]), 1);
-        key.Invalidate();
-    }
+    keypad_entry::ShowKeyCaptions(keypad, keys);
 }
 
 void PasswordInputDialog::ShowPinCount() {
-    CString count;
-    count.Format("%01d", pinCount);
-    pinCountLabel.SetWindowText(count);
-    pinCountLabel.RedrawWindow();
+    keypad_entry::ShowCount(pinCountLabel, pinCount);
 }
 
 void PasswordInputDialog::OnKeypadDigit(int position) {
@@ -183,9 +177,7 @@ void PasswordInputDialog::OnKeypadDigit(int position) {
             return;
         }
         case kVerifyCodeField:
-            verifyCodeEdit.SetWindowText(
-                verifyCodeEdit.GetWindowText() +
-                char16_t(keypad.shown[static_cast<std::size_t>(position)]));
+            keypad_entry::TypeShownDigit(verifyCodeEdit, keypad, position);
             return;
         case kPinField:
             if (pinTokens.IsFull()) {
@@ -212,14 +204,9 @@ void PasswordInputDialog::OnBtnBack() {
             }
             return;
         }
-        case kVerifyCodeField: {
-            CString code = verifyCodeEdit.GetWindowText();
-            if (!code.IsEmpty()) {
-                code.Delete(code.GetLength() - 1);
-                verifyCodeEdit.SetWindowText(code);
-            }
+        case kVerifyCodeField:
+            keypad_entry::DropLastCharacter(verifyCodeEdit);
             return;
-        }
         case kPinField:
             if (pinTokens.Back()) {
                 Checked(pinTokens.Draw(keypad, true, true));
@@ -338,12 +325,13 @@ PasswordInputDialog::Step PasswordInputDialog::CheckPin() {
             WipeText(form->PIN);
             return Step::Next;
         case pin_step::Outcome::Missing:
-            return Warn(transfer_text::kPinMissing) ? Step::Stay : Step::Ended;
         case pin_step::Outcome::TooShort:
         case pin_step::Outcome::Wrong:
-            if (!Warn(verdict.outcome == pin_step::Outcome::Wrong ? transfer_text::kPinWrong
-                                                                  : transfer_text::kPinTooShort)) {
+            if (!Warn(pin_step::Refusal(verdict.outcome))) {
                 return Step::Ended;
+            }
+            if (verdict.outcome == pin_step::Outcome::Missing) {
+                return Step::Stay;  // nothing to clear
             }
             SelectField(kPinField);
             ClearField(kPinField);

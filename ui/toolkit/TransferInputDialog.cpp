@@ -13,6 +13,7 @@
 #include "toolkit/CardAccountCombo.h"
 #include "toolkit/DialogHandlers.h"
 #include "toolkit/KeypadDialogColors.h"
+#include "toolkit/KeypadEntry.h"
 #include "toolkit/MemoDialog.h"
 #include "toolkit/SecretWipe.h"
 #include "toolkit/TransferLists.h"
@@ -359,11 +360,7 @@ void TransferInputDialog::RefreshKeypad() {
         End(rc::kException);
         return;
     }
-    for (int k = 0; k < CVKB::kPositions; ++k) {
-        ImgBtn& key = keys[static_cast<std::size_t>(k)];
-        key.Caption = CString(char16_t(keypad.shown[static_cast<std::size_t>(k)]), 1);
-        key.Invalidate();
-    }
+    keypad_entry::ShowKeyCaptions(keypad, keys);
 }
 
 void TransferInputDialog::FillBankCodeCombo() {
@@ -475,10 +472,7 @@ void TransferInputDialog::DrawPinField(bool active, bool randomFont) {
 }
 
 void TransferInputDialog::ShowPinCount() {
-    CString count;
-    count.Format("%01d", pinCount);
-    pinCountLabel.SetWindowText(count);
-    pinCountLabel.RedrawWindow();
+    keypad_entry::ShowCount(pinCountLabel, pinCount);
 }
 
 void TransferInputDialog::ClearAccountField() {
@@ -568,7 +562,7 @@ void TransferInputDialog::OnKeypadDigit(int position) {
             }
             return;
         case kVerifyCodeField:
-            verifyCodeEdit.SetWindowText(verifyCodeEdit.GetWindowText() + char16_t(shown));
+            keypad_entry::TypeShownDigit(verifyCodeEdit, keypad, position);
             return;
         case kPinField:
             if (pinTokens.IsFull()) {
@@ -604,14 +598,9 @@ void TransferInputDialog::OnBtnBack() {
                 DrawAmountField(true);
             }
             return;
-        case kVerifyCodeField: {
-            CString code = verifyCodeEdit.GetWindowText();
-            if (!code.IsEmpty()) {
-                code.Delete(code.GetLength() - 1);
-                verifyCodeEdit.SetWindowText(code);
-            }
+        case kVerifyCodeField:
+            keypad_entry::DropLastCharacter(verifyCodeEdit);
             return;
-        }
         case kPinField:
             if (pinTokens.Back()) {
                 DrawPinField(true, true);
@@ -940,12 +929,13 @@ TransferInputDialog::Step TransferInputDialog::CheckPin() {
             }
             return Step::Next;
         case pin_step::Outcome::Missing:
-            return Warn(transfer_text::kPinMissing) ? Step::Stay : Step::Ended;
         case pin_step::Outcome::TooShort:
         case pin_step::Outcome::Wrong:
-            if (!Warn(verdict.outcome == pin_step::Outcome::Wrong ? transfer_text::kPinWrong
-                                                                  : transfer_text::kPinTooShort)) {
+            if (!Warn(pin_step::Refusal(verdict.outcome))) {
                 return Step::Ended;
+            }
+            if (verdict.outcome == pin_step::Outcome::Missing) {
+                return Step::Stay;  // nothing to clear
             }
             RefuseField(kPinField);
             return Step::Stay;
