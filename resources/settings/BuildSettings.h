@@ -16,6 +16,10 @@ struct BuildSettings {
     std::string EnvelopeIV;         // 8 characters
     std::string ChallengeToken;     // 8 characters
     std::string ChallengeSuffix;    // 36 characters
+
+    // The origins of the bank's pages, separated by spaces ("https://ebank.example ..."): a
+    // request or WebSocket handshake that carries an Origin header is served only from these.
+    std::string AllowedOrigins;
 };
 
 const BuildSettings& GetBuildSettings();

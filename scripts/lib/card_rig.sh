@@ -1,5 +1,10 @@
 # The card rig: pcscd with the project's virtual readers, and the card simulator in them.
 # Source it after common.sh; it uses ROOT and log.
+#
+# The vpcd driver listens for its card on every interface, so the rig's pcscd runs in a network
+# of its own that has only a loopback interface; the card simulators join that network (the
+# service reaches pcscd through its socket file, which no network holds). The state folder's file
+# "netns" names that network (/proc/PID/ns/net), for `nsenter --net=`.
 
 CARD_RIG_READERS="$ROOT/tools/cardsim/readers"
 CARD_RIG_PORT=35963                       # "ATM Virtual Reader 00 00"; 00 01 is the next port
@@ -77,9 +82,21 @@ start_pcscd() {
     fi
     local sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo -n)
-    (exec "${sudo[@]}" pcscd --foreground --info --config "$CARD_RIG_READERS" \
+    rm -f "$state/netns" "$state/netns.pid"
+    # In a network of its own, loopback only; the shell that raises lo becomes pcscd and writes
+    # its id first.
+    (exec "${sudo[@]}" unshare --net -- sh -c \
+        'ip link set lo up && echo $$ >"$1" && shift && exec "$@"' sh "$state/netns.pid" \
+        pcscd --foreground --info --config "$CARD_RIG_READERS" \
         </dev/null >"$state/pcscd.log" 2>&1) &
     echo $! >"$state/pcscd.pid"
+    if ! card_rig_wait_for "$state/netns.pid" 50 "" || ! [ -s "$state/netns.pid" ]; then
+        echo "pcscd could not start in a network of its own; see $state/pcscd.log" \
+            >"$state/unavailable"
+        stop_pcscd "$state"
+        return 1
+    fi
+    echo "/proc/$(cat "$state/netns.pid")/ns/net" >"$state/netns"
     if ! card_rig_wait_for "$state/pcscd.log" 100 "daemon ready"; then
         echo "pcscd did not start; see $state/pcscd.log" >"$state/unavailable"
         stop_pcscd "$state"
@@ -90,6 +107,7 @@ start_pcscd() {
 
 stop_pcscd() {
     card_rig_stop_pid "$1/pcscd.pid" pcscd
+    rm -f "$1/netns" "$1/netns.pid"
 }
 
 # The rig of the demo: the machine's pcscd and its readers when one runs; otherwise a pcscd of
@@ -111,8 +129,11 @@ start_card_rig() {
     log "pcscd started with the virtual reader \"$CARD_RIG_READER\""
     rm -f "$state/card.ctl"
     mkfifo "$state/card.ctl"
-    "$cardsim" --port "$CARD_RIG_PORT" --profile "$profile" <>"$state/card.ctl" \
-        >"$state/cardsim.log" 2>&1 &
+    local sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo -n)
+    (exec "${sudo[@]}" nsenter --net="$(cat "$state/netns")" -- \
+        "$cardsim" --port "$CARD_RIG_PORT" --profile "$profile" <>"$state/card.ctl" \
+        >"$state/cardsim.log" 2>&1) &
     echo $! >"$state/cardsim.pid"
     if ! card_rig_wait_for "$state/cardsim.log" 100 "inserted" ||
         ! card_rig_wait_for "$state/pcscd.log" 100 "Card inserted into $CARD_RIG_READER"; then

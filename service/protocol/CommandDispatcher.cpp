@@ -81,7 +81,9 @@ std::string DispatchCommand(CATMUtility& state, std::string_view request) {
     }
     const bool secret = RequestCarriesSecret(request, pieces[0]);
     if (!secret) {
-        const std::string trace = std::string(request) + "\n";
+        // A word that is no command may be a mistyped secret request: its values stay untraced.
+        const std::string_view traced = FindCommand(pieces[0]) != nullptr ? request : pieces[0];
+        const std::string trace = std::string(traced) + "\n";
         OutputDebugStringA(trace.c_str());
     }
     std::string reply = Answer(state, pieces);

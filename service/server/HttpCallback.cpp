@@ -10,6 +10,7 @@
 
 #include "base/DebugOutput.h"
 #include "server/LwsWrite.h"
+#include "server/RequestSource.h"
 #include "server/ServerHost.h"
 
 namespace {
@@ -104,6 +105,34 @@ std::optional<std::uint64_t> ContentLength(lws* wsi) {
     return value;
 }
 
+// A request that comes with a body: a length that is not zero, or a method that carries one.
+bool DeclaresBody(lws* wsi) {
+    const std::optional<std::uint64_t> length = ContentLength(wsi);
+    return (length && *length > 0) || HasHeader(wsi, WSI_TOKEN_POST_URI) ||
+           HasHeader(wsi, WSI_TOKEN_PUT_URI) || HasHeader(wsi, WSI_TOKEN_PATCH_URI);
+}
+
+// Ends a request that was answered at its headers. One that came with a body is closed: the
+// library cannot skip that body and still frame what follows it on the connection.
+int EndAnsweredRequest(lws* wsi) {
+    return DeclaresBody(wsi) ? -1 : CompleteTransaction(wsi);
+}
+
+// Answers 403 with no body; nothing of the request runs.
+int Forbid(lws* wsi) {
+    if (!WriteHeaders(wsi, HTTP_STATUS_FORBIDDEN, {}, 0)) {
+        return -1;
+    }
+    return EndAnsweredRequest(wsi);
+}
+
+// The library hands a body part that is the request's own header block when that block was
+// buffered behind an earlier request on the connection: the framing is lost there.
+bool IsOwnHeaderBlock(std::string_view part) {
+    const std::size_t start = part.find_first_not_of("\r\n");
+    return start != std::string_view::npos && part.substr(start).starts_with("POST ");
+}
+
 struct Peer {
     std::array<char, 100> name{};
     std::array<char, 50> address{};
@@ -128,13 +157,19 @@ int OnRequest(lws* wsi, std::string_view path) {
     const Peer peer = GetPeer(wsi);
     TraceServerMessage("callback_http :LWS_CALLBACK_HTTP:HTTP connect from: %s-%s\n",
                        peer.name.data(), peer.address.data());
+    if (!RequestSourceAllowed(wsi)) {
+        return Forbid(wsi);
+    }
+    if (HasHeader(wsi, WSI_TOKEN_HTTP_TRANSFER_ENCODING)) {
+        return Refuse(wsi, HTTP_STATUS_LENGTH_REQUIRED);
+    }
     if (path.empty()) {
         TraceServerMessage(
             "callback_http :LWS_CALLBACK_HTTP:HTTP connect from %s-%s fail, return "
             "HTTP_STATUS_BAD_REQUEST[%d]\n",
             peer.name.data(), peer.address.data(), HTTP_STATUS_BAD_REQUEST);
         lws_return_http_status(wsi, HTTP_STATUS_BAD_REQUEST, nullptr);
-        return CompleteTransaction(wsi);
+        return EndAnsweredRequest(wsi);
     }
     if (HasHeader(wsi, WSI_TOKEN_POST_URI)) {
         const std::optional<std::uint64_t> length = ContentLength(wsi);
@@ -153,16 +188,21 @@ int OnRequest(lws* wsi, std::string_view path) {
     if (!WriteHeaders(wsi, HTTP_STATUS_NO_CONTENT, kPreflightHeaders, 0)) {
         return -1;
     }
-    return CompleteTransaction(wsi);
+    return EndAnsweredRequest(wsi);
 }
 
 int OnBodyPart(lws* wsi, HttpSessionData& session, const char* data, std::size_t length) {
     OutputDebugStringW(u"reason is LWS_CALLBACK_HTTP_BODY\n");
     lwsl_notice("LWS_CALLBACK_HTTP_BODY: len %d\n", static_cast<int>(length));
+    const std::string_view part(data, length);
+    if (session.body.empty() && IsOwnHeaderBlock(part)) {
+        lwsl_warn("request pipelined behind a body, closing %p\n", static_cast<void*>(wsi));
+        return -1;
+    }
     if (length > kMaxRequestBytes - session.body.size()) {
         return Refuse(wsi, HTTP_STATUS_REQ_ENTITY_TOO_LARGE);
     }
-    session.body.append(data, length);
+    session.body.append(part);
     return 0;
 }
 
@@ -202,6 +242,12 @@ int callback_http(lws* wsi, lws_callback_reasons reason, void* user, void* in, s
                 HttpSessionSlot::From(user)->Close();
             }
             return 0;
+        case LWS_CALLBACK_HTTP_CONFIRM_UPGRADE:
+            // A refused handshake gets its 403 here; the library then ends the connection.
+            if (RequestSourceAllowed(wsi)) {
+                return 0;
+            }
+            return WriteHeaders(wsi, HTTP_STATUS_FORBIDDEN, {}, 0) ? 1 : -1;
         case LWS_CALLBACK_HTTP:
             return OnRequest(wsi, std::string_view(static_cast<const char*>(in), len));
         case LWS_CALLBACK_HTTP_BODY:

@@ -11,12 +11,20 @@
 
 namespace {
 
-// Closes a connection that sent more than the server takes.
+// Drops what a connection sent over the limit and has it closed with 1009 on its next writable
+// callback: the library does not close from a receive callback while it still inflates.
 int RefuseTooLarge(lws* wsi, SecuritySessionData& session) {
     lwsl_err("WebSocket message over %zu bytes, closing %p\n", kMaxRequestBytes,
              static_cast<void*>(wsi));
     session.message.clear();
     session.requests.clear();
+    session.tooLarge = true;
+    lws_rx_flow_control(wsi, 0);
+    lws_callback_on_writable(wsi);
+    return 0;
+}
+
+int CloseTooLarge(lws* wsi) {
     std::string reason = "message too big";
     lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE,
                      reinterpret_cast<unsigned char*>(reason.data()), reason.size());
@@ -24,6 +32,9 @@ int RefuseTooLarge(lws* wsi, SecuritySessionData& session) {
 }
 
 int OnChunk(lws* wsi, SecuritySessionData& session, const char* data, std::size_t length) {
+    if (session.tooLarge) {
+        return 0;  // the rest of the inflated message, already refused
+    }
     if (length > kMaxRequestBytes - session.receivedBytes) {
         return RefuseTooLarge(wsi, session);
     }
@@ -43,6 +54,9 @@ int OnChunk(lws* wsi, SecuritySessionData& session, const char* data, std::size_
 
 int OnWritable(lws* wsi, SecuritySessionData& session) {
     OutputDebugStringW(u"LWS_CALLBACK_SERVER_WRITEABLE\n");
+    if (session.tooLarge) {
+        return CloseTooLarge(wsi);
+    }
     if (session.requests.empty()) {
         return 0;
     }
@@ -59,6 +73,12 @@ int OnWritable(lws* wsi, SecuritySessionData& session) {
     return 0;
 }
 
+// Headers whose values are credentials: their lines show "***" in place of the value.
+bool IsCredential(lws_token_indexes token) {
+    return token == WSI_TOKEN_HTTP_COOKIE || token == WSI_TOKEN_HTTP_AUTHORIZATION ||
+           token == WSI_TOKEN_HTTP_PROXY_AUTHORIZATION;
+}
+
 }  // namespace
 
 void DumpHandshakeHeaders(lws* wsi) {
@@ -69,9 +89,14 @@ void DumpHandshakeHeaders(lws* wsi) {
         if (name == nullptr || length < 1 || length > 255) {
             continue;
         }
+        const char* const label = reinterpret_cast<const char*>(name);
+        if (IsCredential(token)) {
+            std::fprintf(stderr, "    %s = ***\n", label);
+            continue;
+        }
         std::array<char, 256> value{};
         lws_hdr_copy(wsi, value.data(), static_cast<int>(value.size()), token);
-        std::fprintf(stderr, "    %s = %s\n", reinterpret_cast<const char*>(name), value.data());
+        std::fprintf(stderr, "    %s = %s\n", label, value.data());
     }
 }
 

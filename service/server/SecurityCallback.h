@@ -15,6 +15,7 @@ struct SecuritySessionData {
     std::string message;            // the chunks received so far, each up to its first zero byte
     std::size_t receivedBytes = 0;  // the size of that message as received
     std::deque<std::string> requests;
+    bool tooLarge = false;  // a message went over the limit: closed with 1009 once writable
 };
 
 // The per-connection memory of "RUZO-Security-protocol".
@@ -26,5 +27,6 @@ int callback_DADA_SecurityFunc(lws* wsi, lws_callback_reasons reason, void* user
                                std::size_t len);
 
 // Writes the request headers of a new WebSocket connection (values of 1 to 255 bytes) to the
-// standard error stream, one "    name = value" line each.
+// standard error stream, one "    name = value" line each; credentials (cookie, authorization,
+// proxy-authorization) are written as "***".
 void DumpHandshakeHeaders(lws* wsi);

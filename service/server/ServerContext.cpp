@@ -16,6 +16,9 @@ constexpr const char* kCipherList =
 constexpr unsigned kSecurityReceiveBuffer = 1024000;
 constexpr unsigned short kHeaderPool = 16;
 constexpr unsigned kStepTimeoutSeconds = 180;
+// A connection that holds a header table without completing its headers is closed after this
+// long, so that a few silent or slow clients cannot hold the whole pool.
+constexpr unsigned kHeaderTimeoutSeconds = 2;
 constexpr unsigned kServiceBufferSize = 0xA0000;
 
 // The first protocol also serves every plain HTTP request.
@@ -47,6 +50,7 @@ lws_context_creation_info CreationInfo() {
     info.alpn = "http/1.1";  // the replies are HTTP/1.1 messages
     info.max_http_header_pool = kHeaderPool;
     info.timeout_secs = kStepTimeoutSeconds;
+    info.timeout_secs_ah_idle = kHeaderTimeoutSeconds;
     info.pt_serv_buf_size = kServiceBufferSize;
     info.gid = -1;
     info.uid = -1;

@@ -1,6 +1,12 @@
 #include "shell/PostMainApp.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 
 #include "base/DebugOutput.h"
 #include "base/ExecutableFolder.h"
@@ -12,6 +18,14 @@
 #include "session/ATMUtility.h"
 #include "shell/AboutBox.h"
 #include "window/MessageLoop.h"
+
+namespace {
+
+// How long a stop waits for the server thread. A thread that has not ended by then (stuck in a
+// library call) is left behind: the process ends without it.
+constexpr std::chrono::seconds kServerStopGrace{4};
+
+}  // namespace
 
 CPOSTMainApp::CPOSTMainApp(platform::GuiApplication& gui, CTrayNotifyIcon& trayIcon,
                            ShellOptions options)
@@ -99,9 +113,30 @@ void CPOSTMainApp::StopServer() {
     if (serverQueue_) {
         serverQueue_->RequestStop();
     }
-    gui_.ProcessEventsUntil([this] { return serverEnded_.load(); });
+    if (!WaitForServerThread(std::chrono::steady_clock::now() + kServerStopGrace)) {
+        std::fprintf(stderr,
+                     "atm-companion: the server did not stop within %lld seconds; ending the "
+                     "process\n",
+                     static_cast<long long>(kServerStopGrace.count()));
+        std::_Exit(0);
+    }
     server_->Stop();
     server_.reset();
     serverQueue_.reset();
     port_ = -1;
+}
+
+bool CPOSTMainApp::WaitForServerThread(std::chrono::steady_clock::time_point deadline) {
+    // Wakes this thread's event loop at the deadline, should the server thread not end first.
+    const std::jthread waker([this, deadline](const std::stop_token& stop) {
+        std::mutex mutex;
+        std::condition_variable_any wake;
+        std::unique_lock lock(mutex);
+        wake.wait_until(lock, stop, deadline, [] { return false; });
+        gui_.WakeUp();
+    });
+    gui_.ProcessEventsUntil([this, deadline] {
+        return serverEnded_.load() || std::chrono::steady_clock::now() >= deadline;
+    });
+    return serverEnded_.load();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -61,7 +62,12 @@ private:
     void RunAddCertsScript() const;
     int MainDialogThreadProc(CATMUtility& state);
     void StartServer(CATMUtility& state);
+    // Stops the server; when its thread has not ended within a few seconds, ends the process
+    // with status 0.
     void StopServer();
+    // Serves this thread's events until the server thread has ended or the deadline has passed;
+    // true when it has ended.
+    bool WaitForServerThread(std::chrono::steady_clock::time_point deadline);
 
     platform::GuiApplication& gui_;
     CTrayNotifyIcon& trayIcon_;

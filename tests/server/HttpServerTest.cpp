@@ -76,7 +76,7 @@ TEST_P(BothSchemes, PreflightIsAnswered204WithCrossOriginHeaders) {
     for (const std::string method : {"OPTIONS", "GET"}) {
         const CurlClient::Response response =
             client.Send(method, Url("/"), {},
-                        {"Origin: https://bank.example", "Access-Control-Request-Method: POST",
+                        {"Origin: http://127.0.0.1:39180", "Access-Control-Request-Method: POST",
                          "Access-Control-Request-Private-Network: true"});
         ASSERT_EQ(response.error, CURLE_OK) << method;
         EXPECT_EQ(response.status, 204);
@@ -159,7 +159,12 @@ TEST_F(HttpServer, PostWithoutContentLengthIsRefused411AndClosed) {
     for (const std::string request :
          {"POST / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\nEcho_Echo",
           "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n"
-          "9\r\nEcho_Echo\r\n0\r\n\r\n"}) {
+          "9\r\nEcho_Echo\r\n0\r\n\r\n",
+          // A length beside a chunked body would read the chunk framing as the request.
+          "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 16\r\n"
+          "Transfer-Encoding: chunked\r\n\r\nd\r\nGetAPIVersion\r\n0\r\n\r\n",
+          "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 9\r\n"
+          "Transfer-Encoding: identity\r\n\r\nEcho_Echo"}) {
         auto stream = Connect();
         ASSERT_TRUE(stream);
         ASSERT_TRUE(stream->Send(request));
@@ -206,5 +211,98 @@ TEST_F(HttpServer, ConnectionIsClosedAfterTheReplyWhenTheClientSaysSo) {
         EXPECT_TRUE(stream->WaitForEnd()) << request;
     }
 }
+
+// The header pool is 16: connections that hold a table without completing their headers are
+// closed after a short while, and an idle keep-alive connection gives its table back, so sixteen
+// such connections leave a fresh client answered.
+TEST_F(HttpServer, SilentSlowAndIdleConnectionsDoNotLockOutAFreshClient) {
+    std::vector<std::unique_ptr<LoopbackStream>> idle, silent, slow;
+    for (int i = 0; i < 4; ++i) {
+        idle.push_back(Connect(Transport::Plain));
+        ASSERT_TRUE(idle.back() && idle.back()->Send(PostRequest("Echo_Echo")));
+        ASSERT_TRUE(ReadResponse(*idle.back()));
+        silent.push_back(Connect(Transport::Tls));  // a TLS handshake, then nothing
+        silent.push_back(Connect(Transport::Plain));
+    }
+    for (int i = 0; i < 16; ++i) {
+        slow.push_back(Connect(Transport::Plain));
+        ASSERT_TRUE(slow.back() && slow.back()->Send("POST / HTTP/1.1\r\nHo"));
+    }
+    std::this_thread::sleep_for(200ms);  // every one of them has reached the server
+
+    auto fresh = Connect(Transport::Plain);
+    ASSERT_TRUE(fresh && fresh->Send(PostRequest("Echo_Echo")));
+    // The slow ones go on sending a byte now and then while the fresh client waits.
+    const auto deadline = std::chrono::steady_clock::now() + 8s;
+    while (!fresh->SomethingArrives(250ms) && std::chrono::steady_clock::now() < deadline) {
+        for (const auto& stream : slow) {
+            stream->Send("s");
+        }
+    }
+    const auto response = ReadResponse(*fresh, 1000ms);
+    ASSERT_TRUE(response);
+    EXPECT_EQ(response->body, "XHR_ECHO_OK");
+    for (const auto& stream : slow) {
+        EXPECT_TRUE(stream->WaitForEnd());
+    }
+}
+
+// Requests sent back to back in one write: each is framed by its own length, and every answer
+// that comes is the right one, in order; the connection may be dropped after any answer, and
+// the server goes on serving and stops.
+class Pipelined : public HttpServer, public ::testing::WithParamInterface<Transport> {};
+
+TEST_P(Pipelined, EachAnswerFitsItsRequestAndTheServerGoesOn) {
+    const std::string version =
+        "POST / HTTP/1.1\r\nHost: 127.0.0.1:1\r\nContent-Length: 13\r\n\r\nGetAPIVersion";
+    const std::string preflight = "OPTIONS / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    struct Case {
+        std::string name;
+        std::vector<std::string> requests;
+        std::vector<std::string> answers;  // the start of each body; "" for a 204
+        std::size_t answeredAtLeast;
+    };
+    const std::vector<Case> cases = {
+        {"posts",
+         {version, version, PostRequest("Echo_Echo")},
+         {"GetAPIVersion||0||", "GetAPIVersion||0||", "XHR_ECHO_OK"},
+         1},
+        {"preflight, then a post", {preflight, version}, {"", "GetAPIVersion||0||"}, 1},
+        {"preflights", {preflight, preflight, preflight}, {"", "", ""}, 3},
+        {"post, then a preflight", {version, preflight}, {"GetAPIVersion||0||", ""}, 2},
+    };
+    for (const Case& c : cases) {
+        auto stream = Connect(GetParam());
+        ASSERT_TRUE(stream) << c.name;
+        std::string all;
+        for (const std::string& request : c.requests) {
+            all += request;
+        }
+        ASSERT_TRUE(stream->Send(all));
+        std::size_t answered = 0;
+        for (const std::string& expected : c.answers) {
+            const auto response = ReadResponse(*stream);
+            if (!response) {
+                break;
+            }
+            ++answered;
+            EXPECT_EQ(response->status, expected.empty() ? 204 : 200) << c.name;
+            EXPECT_THAT(response->body, StartsWith(expected)) << c.name;
+        }
+        EXPECT_GE(answered, c.answeredAtLeast) << c.name;
+        if (answered < c.answers.size()) {
+            EXPECT_TRUE(stream->WaitForEnd()) << c.name;
+        }
+    }
+    CurlClient client(RunningServer::CaFile());
+    EXPECT_EQ(client.Post(server.Url("https"), "Echo_Echo").body, "XHR_ECHO_OK");
+    server.Server().Stop();
+    EXPECT_EQ(server.Server().ExitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, Pipelined, ::testing::Values(Transport::Tls, Transport::Plain),
+                         [](const auto& info) {
+                             return info.param == Transport::Tls ? "Tls" : "Plain";
+                         });
 
 }  // namespace

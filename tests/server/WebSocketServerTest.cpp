@@ -10,6 +10,7 @@
 #include "support/WebSocketClient.h"
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
@@ -117,6 +118,51 @@ TEST_P(WebSocketServer, MessageUpToTheLimitIsTakenAndLargerClosesWith1009) {
     EXPECT_EQ(closing->closeCode, 1009);
     ASSERT_TRUE(client->SendFrame(WebSocketClient::kClose, true, std::string("\x03\xf1", 2)));
     EXPECT_TRUE(client->Stream().WaitForEnd());
+}
+
+// The handshake headers go to the standard error stream; credentials show as "***" there.
+TEST_P(WebSocketServer, HandshakeDumpHidesCredentials) {
+    auto stream = LoopbackStream::Connect(server.Port(), GetParam(), RunningServer::CaFile());
+    ASSERT_TRUE(stream);
+    ::testing::internal::CaptureStderr();
+    const bool sent = stream->Send(
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+        "Sec-WebSocket-Protocol: RUZO-Security-protocol\r\nCookie: session=s3cr3t-cookie\r\n"
+        "Authorization: Basic czNjcjN0LWF1dGg=\r\nProxy-Authorization: Basic cHJveHk=\r\n"
+        "User-Agent: handshake-test\r\n\r\n");
+    std::string head;
+    const bool switched = sent && stream->ReadUntil("\r\n\r\n", head);
+    const std::string dump = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(switched);
+    EXPECT_THAT(head, StartsWith("HTTP/1.1 101"));
+    EXPECT_THAT(dump, HasSubstr("    user-agent: = handshake-test\n"));
+    for (const char* line : {"    cookie: = ***\n", "    authorization: = ***\n",
+                             "    proxy-authorization: = ***\n"}) {
+        EXPECT_THAT(dump, HasSubstr(line));
+    }
+    for (const char* secret : {"s3cr3t", "czNjcjN0", "cHJveHk"}) {
+        EXPECT_THAT(dump, Not(HasSubstr(secret)));
+    }
+}
+
+// The limit holds for the inflated bytes: a small compressed frame that inflates past it closes
+// the connection with 1009 at once, without the client sending anything more.
+TEST_P(WebSocketServer, CompressedMessageInflatingPastTheLimitClosesWith1009) {
+    for (const std::size_t size :
+         {kMaxRequestBytes + 1, std::size_t{3000000}, std::size_t{20000000}}) {
+        auto client = Open(true);
+        ASSERT_TRUE(client && client->DeflateAgreed());
+        ASSERT_TRUE(client->SendCompressed(std::string(size, 'Z')));
+        const auto closing = client->Receive();
+        ASSERT_TRUE(closing) << size;
+        EXPECT_EQ(closing->opcode, WebSocketClient::kClose) << size;
+        EXPECT_EQ(closing->closeCode, 1009) << size;
+    }
+    auto client = Open(true);
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(client->SendCompressed("GetAPIVersion"));
+    EXPECT_THAT(ReceiveText(*client), StartsWith("GetAPIVersion||0||"));
 }
 
 TEST_P(WebSocketServer, StopClosesOpenConnectionsWithTheirPartialMessages) {

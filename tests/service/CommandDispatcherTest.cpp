@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
 
 #include "base/DebugOutput.h"
 #include "protocol/CommandTable.h"
@@ -295,9 +296,22 @@ TEST_F(Dispatcher, TracesTheRequestAndThenTheCommand) {
     Dispatch("GetAPIVersion");
     EXPECT_EQ(capture.Text(), "GetAPIVersion\n");
     capture.Clear();
-    Dispatch("Unknown||x");
     Dispatch("ConnectCard");
-    EXPECT_EQ(capture.Text(), "Unknown||x\nConnectCard\n");
+    EXPECT_EQ(capture.Text(), "ConnectCard\n");
+}
+
+// Near misses of a secret request are no command: only their word is traced.
+TEST_F(Dispatcher, UnknownCommandIsTracedByItsWordAlone) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"verifypin||246802FFFFFFFFFF", "verifypin\n"},
+        {"ChangePassword ||112233FFFFFFFFFF", "ChangePassword \n"},
+        {"Unknown||x", "Unknown\n"},
+    };
+    for (const auto& [request, trace] : cases) {
+        capture.Clear();
+        EXPECT_THAT(Dispatch(request), HasSubstr("||99||func_not_support"));
+        EXPECT_EQ(capture.Text(), trace) << request;
+    }
 }
 
 TEST_F(Dispatcher, RequestsCarryingAPinOrPasswordAreNeverTraced) {

@@ -5,8 +5,12 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <fstream>
 
 #include "support/CertificateFolder.h"
@@ -23,6 +27,41 @@ namespace {
 
 using std::chrono::milliseconds;
 using std::chrono::seconds;
+
+// A PC/SC daemon that takes every connection and never answers: a card call of the service
+// waits on it for good.
+class SilentPcscDaemon {
+public:
+    explicit SilentPcscDaemon(const std::filesystem::path& socket) : path_(socket.string()) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (path_.size() >= sizeof(address.sun_path)) {
+            return;
+        }
+        std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd_ >= 0 &&
+            (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+             ::listen(fd_, 16) != 0)) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~SilentPcscDaemon() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    SilentPcscDaemon(const SilentPcscDaemon&) = delete;
+    SilentPcscDaemon& operator=(const SilentPcscDaemon&) = delete;
+
+    bool Listening() const { return fd_ >= 0; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
 
 class ServiceRun : public ::testing::Test {
 protected:
@@ -79,6 +118,27 @@ TEST_F(ServiceRun, ServesWithItsIconOnceASessionAndEndsCleanlyOnSigterm) {
     EXPECT_GT(next->WaitForPort(), 0) << next->Output();
     ASSERT_TRUE(next->Process().Signal(SIGINT));
     EXPECT_EQ(next->Process().Wait(seconds(20)), 0);
+}
+
+// A request whose card call never returns holds the server thread; a stop still ends the
+// process within a few seconds, with status 0.
+TEST_F(ServiceRun, StopEndsTheProcessWhileTheServerThreadIsHeld) {
+    Start(true);
+    const SilentPcscDaemon daemon(session.Path() / "pcscd.comm");
+    ASSERT_TRUE(daemon.Listening());
+    const auto service = std::make_unique<ServiceProcess>(
+        program, desktop->Display(), session.Path(),
+        std::map<std::string, std::optional<std::string>>{{"PCSCLITE_CSOCK_NAME", daemon.Path()}});
+    const int port = service->WaitForPort();
+    ASSERT_GT(port, 0) << service->Output();
+    CurlClient client(RunningServer::CaFile());
+    const auto held = client.Send("POST", "http://127.0.0.1:" + std::to_string(port) + "/",
+                                  "ConnectReader", {}, 1000);
+    EXPECT_EQ(held.error, CURLE_OPERATION_TIMEDOUT) << held.body;
+
+    ASSERT_TRUE(service->Process().Signal(SIGTERM));
+    EXPECT_EQ(service->Process().Wait(seconds(10)), 0);
+    EXPECT_THAT(service->Output(), HasSubstr("the server did not stop"));
 }
 
 // Without a tray host the icon is tried for 15 seconds; then the user is told, no port is

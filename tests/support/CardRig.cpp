@@ -31,7 +31,29 @@ bool ProcessRuns(pid_t pid) {
     return pid > 0 && kill(pid, 0) == 0;
 }
 
+std::string FirstLine(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// The command that runs a program in the rig's network (as root, through sudo when needed).
+std::vector<std::string> InRigNetwork() {
+    const std::string network = RigNetwork();
+    if (network.empty()) {
+        return {};
+    }
+    std::vector<std::string> command;
+    if (geteuid() != 0) {
+        command = {"/usr/bin/sudo", "-n"};
+    }
+    command.insert(command.end(), {"/usr/bin/nsenter", "--net=" + network, "--"});
+    return command;
+}
+
 }  // namespace
+
+std::string RigNetwork() {
+    return FirstLine(FileText(std::string(ATM_CARD_RIG_DIR) + "/netns"));
+}
 
 std::string Unavailable() {
     const std::string state = ATM_CARD_RIG_DIR;
@@ -77,8 +99,9 @@ CardSimulator::CardSimulator(const VirtualReader& reader, const std::string& pro
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
         return;
     }
-    std::vector<std::string> args{ATM_CARDSIM, "--port", std::to_string(reader.port), "--profile",
-                                  profile};
+    std::vector<std::string> args = InRigNetwork();
+    args.insert(args.end(),
+                {ATM_CARDSIM, "--port", std::to_string(reader.port), "--profile", profile});
     for (const std::string& fault : faults) {
         args.insert(args.end(), {"--fault", fault});
     }

@@ -24,6 +24,11 @@ inline constexpr VirtualReader kReader1{"ATM Virtual Reader 00 01", 35964};
 // Empty when the fixture's pcscd serves; otherwise why not, for GTEST_SKIP.
 std::string Unavailable();
 
+// The network of the fixture's pcscd and its card simulators ("/proc/PID/ns/net"): one of their
+// own, so that the readers' driver, which listens on every interface, is reachable from this
+// machine only. Empty when there is none.
+std::string RigNetwork();
+
 // Waits until the reader reports a card (present) or none, asking pcsc-lite directly.
 bool WaitForCard(const VirtualReader& reader, bool present,
                  std::chrono::milliseconds patience = std::chrono::seconds(10));

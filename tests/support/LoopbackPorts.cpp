@@ -66,7 +66,8 @@ bool ParseLocalAddress(const std::string& field, bool ipv6, std::string& address
     return true;
 }
 
-void CollectListeners(const char* table, bool ipv6, int port, std::vector<std::string>& found) {
+void CollectListeners(const std::string& table, bool ipv6, int port,
+                      std::vector<std::string>& found) {
     std::ifstream file(table);
     std::string line;
     std::getline(file, line);  // column names
@@ -120,9 +121,9 @@ PortHolder::~PortHolder() {
     }
 }
 
-std::vector<std::string> ListeningAddresses(int port) {
+std::vector<std::string> ListeningAddresses(int port, const std::string& procNet) {
     std::vector<std::string> found;
-    CollectListeners("/proc/net/tcp", false, port, found);
-    CollectListeners("/proc/net/tcp6", true, port, found);
+    CollectListeners(procNet + "/tcp", false, port, found);
+    CollectListeners(procNet + "/tcp6", true, port, found);
     return found;
 }

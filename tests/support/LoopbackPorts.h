@@ -25,5 +25,6 @@ private:
     int socket_ = -1;
 };
 
-// The local addresses ("127.0.0.1", "0.0.0.0", "::", ...) of the TCP sockets listening on `port`.
-std::vector<std::string> ListeningAddresses(int port);
+// The local addresses ("127.0.0.1", "0.0.0.0", "::", ...) of the TCP sockets listening on `port`,
+// in this process's network or in that of the /proc/PID/net folder given.
+std::vector<std::string> ListeningAddresses(int port, const std::string& procNet = "/proc/net");

@@ -59,7 +59,8 @@ void ProgramFolder::UseShippedCertificateScript() const {
 }
 
 ServiceProcess::ServiceProcess(const ProgramFolder& program, const std::string& display,
-                               const std::filesystem::path& session)
+                               const std::filesystem::path& session,
+                               const std::map<std::string, std::optional<std::string>>& environment)
     : output_(RunFile(session, "out")), trace_(RunFile(session, "trace")) {
     ChildProcess::Options options;
     options.output = output_;
@@ -74,6 +75,9 @@ ServiceProcess::ServiceProcess(const ProgramFolder& program, const std::string& 
         {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
         {"WAYLAND_DISPLAY", std::nullopt},
     };
+    for (const auto& [name, value] : environment) {
+        options.environment[name] = value;
+    }
     process_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{program.Executable().string()}, options);
 }

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "support/CertificateFolder.h"
@@ -35,8 +37,10 @@ private:
 // the browser stores), with its output and its debug output in files.
 class ServiceProcess {
 public:
+    // `environment`: further variables of the run (with no value: removed).
     ServiceProcess(const ProgramFolder& program, const std::string& display,
-                   const std::filesystem::path& session);
+                   const std::filesystem::path& session,
+                   const std::map<std::string, std::optional<std::string>>& environment = {});
 
     ChildProcess& Process() { return *process_; }
     // The port it says it serves, once it says so; -1 when it has not within the patience or it
