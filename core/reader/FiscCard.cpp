@@ -206,30 +206,46 @@ std::int32_t FISC_ReadIssuerAndAccount(IfdContext& ifd, std::string& account, st
 
 std::int32_t FISC_ReadCardInfo(IfdContext& ifd, std::string& primaryAccount,
                                std::string& selectedAccount, std::string& issuerId,
-                               std::string& issuerInfo, int accountIndex) {
+                               std::string& issuerInfo, int accountIndex, int* delivered) {
+    int count = 0;
+    const auto done = [&](std::int32_t result) {
+        if (delivered != nullptr) {
+            *delivered = count;
+        }
+        return result;
+    };
     std::int32_t result = SelectIntoLastSW(ifd, kIssuerFile);
     if (result != 0) {
-        return result;
+        return done(result);
     }
     if (!ReadField(ifd, 1, kIssuerIdWidth, issuerId, result)) {
-        return result;
+        return done(result);
     }
+    ++count;
     std::string info;
     const CardExchange infoRead = ReadRecord(ifd, 2);
     result = infoRead.result;
     if (!TakeField(infoRead, kIssuerInfoWidth, info)) {
-        return result;
+        return done(result);
     }
+    ++count;
     issuerInfo = HexOfField(infoRead, kIssuerInfoWidth);
     if (!ReadField(ifd, 3, kAccountWidth, primaryAccount, result)) {
-        return result;
+        return done(result);
     }
+    ++count;
     std::uint8_t selected = static_cast<std::uint8_t>(accountIndex + 2);
     if (selected < kFirstAccountRecord || selected > kLastAccountRecord) {
         selected = kFirstAccountRecord;
     }
-    ReadField(ifd, selected, kAccountWidth, selectedAccount, result);
-    return result;
+    if (ReadField(ifd, selected, kAccountWidth, selectedAccount, result)) {
+        ++count;
+    }
+    return done(result);
+}
+
+bool IsUnusedAccountRecord(const std::string& text) {
+    return IsEmptyEntry(text, kAccountWidth);
 }
 
 std::int32_t FISC_ListAccounts(IfdContext& ifd, std::vector<std::string>& accounts) {

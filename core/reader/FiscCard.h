@@ -56,10 +56,14 @@ std::int32_t FISC_ReadIssuerAndAccount(IfdContext& ifd, std::string& account, st
 // Records 1 (issuer id, 8 bytes), 2 (issuer information, 30 bytes as 60 uppercase hexadecimal
 // digits), 3 (primary account) and the record of the selected account (accountIndex + 2 in 8
 // bits; below 3 or above 10 it is 3), in order. Stops at the first record that does not deliver,
-// keeping what came before.
+// keeping what came before; delivered (when given) receives how many records delivered, 0 to 4.
 std::int32_t FISC_ReadCardInfo(IfdContext& ifd, std::string& primaryAccount,
                                std::string& selectedAccount, std::string& issuerId,
-                               std::string& issuerInfo, int accountIndex);
+                               std::string& issuerInfo, int accountIndex, int* delivered = nullptr);
+
+// Whether an account record's text counts as no account in the lists: blank, or sixteen zero
+// digits, once trailing blanks are gone.
+bool IsUnusedAccountRecord(const std::string& text);
 
 // Appends the accounts of records 3 to 10 of 1001 that are not empty (blank, or sixteen zero
 // digits). A record that does not deliver is passed over; the result is that of the last read,

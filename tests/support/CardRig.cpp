@@ -158,6 +158,14 @@ bool CardSimulator::Insert() {
     return Command("insert", "inserted") && WaitForCard(reader_, true);
 }
 
+bool CardSimulator::Reconnect() {
+    return Command("insert", "inserted");
+}
+
+bool CardSimulator::Swap(const std::string& profile) {
+    return Remove() && Command("swap " + profile, "swapped") && WaitForCard(reader_, true);
+}
+
 std::string CardSimulator::Status() {
     const std::string line = "status\n";
     if (write(input_, line.data(), line.size()) < 0) {

@@ -48,6 +48,14 @@ public:
     // Takes the card out (or puts it back) and waits until the reader reports it.
     bool Remove();
     bool Insert();
+    // Connects the card's link again without waiting for the reader to report the card. After a
+    // card vanished in the middle of a command, vpcd takes the next link as the same card and
+    // pcscd notices the removal only when that link ends: a test reconnects, then ends the
+    // simulator, so that the reader is found empty and sound by what follows.
+    bool Reconnect();
+    // Takes the card out (waiting until the reader reports it gone) and puts a fresh card of the
+    // profile in.
+    bool Swap(const std::string& profile);
     // The simulator's own account: "status inserted serial=1001 tries=3".
     std::string Status();
     // What the simulator has logged so far, one line each: "power on", "> <command in hex>",

@@ -142,3 +142,46 @@ TEST(FinancialCard, ProfilesByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FinancialCard, ScriptedAnswersPullsAndTacLengths) {
+    const struct {
+        const char* fault;
+        bool known;
+    } names[] = {
+        {"tac-length=0", true},      {"tac-length=255", true},  {"tac-length=256", false},
+        {"refuse-write=6A80", true}, {"refuse-write=0", false}, {"answer=00B202:6A82", true},
+        {"answer=00B2:", false},     {"answer=0G:9000", false}, {"pull-on=00E2", true},
+        {"pull-after=00E", false},   {"pull-after=", false},
+    };
+    for (const auto& n : names) {
+        cardsim::CardProfile profile = cardsim::PostalCard();
+        EXPECT_EQ(cardsim::ApplyFault(profile, n.fault), n.known) << n.fault;
+    }
+
+    cardsim::CardProfile profile = cardsim::PostalCard();
+    ASSERT_TRUE(cardsim::ApplyFault(profile, "answer=00B202:6A82"));
+    ASSERT_TRUE(cardsim::ApplyFault(profile, "tac-length=31"));
+    ASSERT_TRUE(cardsim::ApplyFault(profile, "pull-after=00E2"));
+    FinancialCard card = Selected(profile, "1001");
+    EXPECT_EQ(Ask(card, "00B2020400"), "6A82");
+    EXPECT_EQ(Ask(card, "00B2020400").size(), (2 + 30 + 2) * 2u) << "answered once";
+    EXPECT_FALSE(card.TakePulled());
+    const std::string written = Ask(card, "00E2108001AA00");
+    EXPECT_EQ(written.substr(18, 4), "010F");
+    EXPECT_TRUE(card.TakePulled()) << "after the card processed the write";
+    EXPECT_EQ(card.NextSerial(), 1002u);
+
+    cardsim::CardProfile pulling = cardsim::PostalCard();
+    ASSERT_TRUE(cardsim::ApplyFault(pulling, "pull-on=00E2"));
+    ASSERT_TRUE(cardsim::ApplyFault(pulling, "refuse-write=6A80"));
+    FinancialCard pulled = Selected(pulling, "1001");
+    EXPECT_EQ(Ask(pulled, "00E2108001AA00"), "");
+    EXPECT_TRUE(pulled.TakePulled());
+    EXPECT_EQ(pulled.NextSerial(), 1001u) << "before the card saw it";
+    EXPECT_EQ(Ask(pulled, "00E2108001AA00"), "6A80");
+    EXPECT_FALSE(pulled.TakePulled());
+}
+
+}  // namespace

@@ -10,11 +10,22 @@ namespace cardsim {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// A command that begins with prefix gets answer, once; the card sees nothing of it.
+struct ScriptedAnswer {
+    Bytes prefix;
+    Bytes answer;
+};
+
 // Faults a card can be made to show.
 struct CardFaults {
     std::uint16_t refuseWrite = 0;   // status word refusing every write with SNUM and TAC (0: none)
     std::uint8_t shortAnswerTo = 0;  // instruction byte answered with one byte only (0: none)
     bool malformedWriteAnswer = false;  // a write answer whose TAC length exceeds its data
+    std::vector<ScriptedAnswer> answers;
+    // The card is taken out at the first command that begins with the prefix: before the card
+    // processes it, or after (the answer is then lost).
+    std::optional<Bytes> pullOn;
+    std::optional<Bytes> pullAfter;
 };
 
 // What a card holds when it is issued.
@@ -43,8 +54,10 @@ CardProfile BankCard();
 std::optional<CardProfile> ProfileNamed(std::string_view name);
 std::vector<std::string> ProfileNames();
 
-// Applies a fault by name: "refuse-write" (6985), "short-answer=<instruction hex>" (e.g. B2),
-// "malformed-write". False for a name it does not know.
+// Applies a fault by name: "refuse-write" (6985), "refuse-write=<status word hex>",
+// "short-answer=<instruction hex>" (e.g. B2), "malformed-write", "tac-length=<0 to 255>",
+// "answer=<prefix hex>:<answer hex>", "pull-on=<prefix hex>", "pull-after=<prefix hex>". False for
+// a name it does not know or a value it cannot take.
 bool ApplyFault(CardProfile& profile, std::string_view fault);
 
 }  // namespace cardsim

@@ -57,6 +57,20 @@ std::optional<std::span<const std::uint8_t>> CommandData(std::span<const std::ui
     return command.subspan(5, command[4]);
 }
 
+bool StartsWith(std::span<const std::uint8_t> command, const Bytes& prefix) {
+    return command.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), command.begin());
+}
+
+// Whether the command begins with the prefix, which is then used up.
+bool TakePrefix(std::optional<Bytes>& prefix, std::span<const std::uint8_t> command) {
+    if (!prefix || !StartsWith(command, *prefix)) {
+        return false;
+    }
+    prefix.reset();
+    return true;
+}
+
 }  // namespace
 
 Bytes PinBlockOf(const std::string& pin) {
@@ -115,13 +129,48 @@ std::vector<Bytes> FinancialCard::Commands() const {
     return commands;
 }
 
+bool FinancialCard::TakePulled() {
+    const bool pulled = pulled_;
+    pulled_ = false;
+    return pulled;
+}
+
+std::optional<Bytes> FinancialCard::ScriptedAnswer(std::span<const std::uint8_t> command) {
+    auto& answers = profile_.faults.answers;
+    const auto scripted = std::find_if(answers.begin(), answers.end(), [&](const auto& entry) {
+        return StartsWith(command, entry.prefix);
+    });
+    if (scripted == answers.end()) {
+        return std::nullopt;
+    }
+    Bytes answer = std::move(scripted->answer);
+    answers.erase(scripted);
+    return answer;
+}
+
 Bytes FinancialCard::Process(std::span<const std::uint8_t> command) {
+    const Bytes sent(command.begin(), command.end());
+    if (std::optional<Bytes> scripted = ScriptedAnswer(command)) {
+        events_.push_back({CardEvent::Kind::Command, sent, *scripted});
+        return *scripted;
+    }
+    CardFaults& faults = profile_.faults;
+    if (TakePrefix(faults.pullOn, command)) {
+        events_.push_back({CardEvent::Kind::Command, sent, {}});
+        events_.push_back({CardEvent::Kind::Pulled, {}, {}});
+        pulled_ = true;
+        return {};
+    }
     Bytes answer = Answer(command);
     if (profile_.faults.shortAnswerTo != 0 && command.size() >= 2 &&
         command[1] == profile_.faults.shortAnswerTo) {
         answer.resize(1);
     }
-    events_.push_back({CardEvent::Kind::Command, Bytes(command.begin(), command.end()), answer});
+    events_.push_back({CardEvent::Kind::Command, sent, answer});
+    if (TakePrefix(faults.pullAfter, command)) {
+        events_.push_back({CardEvent::Kind::Pulled, {}, {}});
+        pulled_ = true;
+    }
     return answer;
 }
 

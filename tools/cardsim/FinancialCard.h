@@ -12,7 +12,7 @@ namespace cardsim {
 
 // What happened to a card: power and reset events, and each command with its answer.
 struct CardEvent {
-    enum class Kind { PowerOn, PowerOff, Reset, Command };
+    enum class Kind { PowerOn, PowerOff, Reset, Command, Pulled };
     Kind kind;
     Bytes command;
     Bytes answer;
@@ -39,6 +39,9 @@ public:
 
     // Answers a command APDU; the answer ends with the status word, unless a fault cuts it.
     Bytes Process(std::span<const std::uint8_t> command);
+    // Whether a fault took the card out at the last command (its answer is then not to be sent);
+    // asking clears it.
+    bool TakePulled();
 
     const CardProfile& Profile() const { return profile_; }
     std::uint32_t NextSerial() const { return nextSerial_; }
@@ -62,6 +65,7 @@ private:
     Bytes WriteWithSerial(std::span<const std::uint8_t> command);
     std::optional<Bytes> RecordContent(std::uint16_t file, std::uint8_t record) const;
     void ClearSession();
+    std::optional<Bytes> ScriptedAnswer(std::span<const std::uint8_t> command);
 
     CardProfile profile_;
     Bytes pinBlock_;
@@ -70,6 +74,7 @@ private:
     bool applicationSelected_ = false;
     std::optional<std::uint16_t> currentFile_;
     bool pinVerified_ = false;
+    bool pulled_ = false;
     std::vector<CardEvent> events_;
 };
 

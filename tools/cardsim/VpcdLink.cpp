@@ -125,7 +125,12 @@ bool VpcdLink::ServeOne(FinancialCard& card) {
                 break;
         }
     } else if (!message.empty()) {
-        ok = Send(card.Process(message));
+        const Bytes answer = card.Process(message);
+        if (card.TakePulled()) {
+            Close();
+            return false;
+        }
+        ok = Send(answer);
     }
     if (!ok) {
         Close();

@@ -27,8 +27,8 @@ public:
     bool Connected() const { return socket_ >= 0; }
     int Socket() const { return socket_; }
 
-    // Reads one message and answers it through the card; false when the driver closed the link
-    // (which is then closed here too).
+    // Reads one message and answers it through the card; false when the driver closed the link or
+    // a fault took the card out (the link is then closed here too).
     bool ServeOne(FinancialCard& card);
 
 private:

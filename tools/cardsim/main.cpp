@@ -1,11 +1,14 @@
 // cardsim: serves one financial card on a vpcd reader.
 //
-//   cardsim --port PORT --profile NAME [--fault FAULT]... [--log] [--patience-ms N]
+//   cardsim --port PORT --profile NAME [--fault FAULT]... [--write-needs-pin] [--log]
+//           [--patience-ms N]
 //
 // Connects to the vpcd driver on 127.0.0.1:PORT (the card is inserted) and answers the reader
-// until it ends. Commands on the standard input, one a line: "remove", "insert", "status",
-// "quit". Each is acknowledged on the standard output ("removed", "inserted", "status ...",
-// "bye"); "--log" also prints the power events and the commands and answers (PIN blocks masked).
+// until it ends. Commands on the standard input, one a line: "remove", "insert", "swap PROFILE"
+// (the card out, a fresh card of that profile in), "status", "quit". Each is acknowledged on the
+// standard output ("removed", "inserted", "swapped", "status ...", "bye"); a fault that takes the
+// card out says "pulled". "--log" also prints the power events and the commands ("> ") and
+// answers ("< "), PIN blocks masked.
 #include <poll.h>
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cardsim/CardProfile.h"
@@ -32,13 +36,16 @@ struct Options {
     int port = 0;
     std::string profile = "postal";
     std::vector<std::string> faults;
+    bool writeNeedsPin = false;
     bool log = false;
     int patienceMs = 10000;
 };
 
 int Usage() {
-    std::cerr << "usage: cardsim --port PORT --profile postal|bank [--fault refuse-write|"
-                 "malformed-write|short-answer=INS]... [--log] [--patience-ms N]\n";
+    std::cerr << "usage: cardsim --port PORT --profile postal|bank [--fault FAULT]...\n"
+                 "               [--write-needs-pin] [--log] [--patience-ms N]\n"
+                 "faults: refuse-write[=SW] malformed-write short-answer=INS tac-length=N\n"
+                 "        answer=PREFIX:ANSWER pull-on=PREFIX pull-after=PREFIX (hexadecimal)\n";
     return 2;
 }
 
@@ -48,6 +55,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--log") {
             options.log = true;
+        } else if (arg == "--write-needs-pin") {
+            options.writeNeedsPin = true;
         } else if (arg == "--port" && hasValue) {
             options.port = std::atoi(argv[++i]);
         } else if (arg == "--profile" && hasValue) {
@@ -146,18 +155,38 @@ public:
 
 private:
     void Serve() {
-        const std::size_t seen = card_.Events().size();
-        if (!link_.ServeOne(card_)) {
-            Say("removed: the reader closed the link");
-            return;
-        }
-        if (!options_.log) {
-            return;
-        }
-        for (std::size_t i = seen; i < card_.Events().size(); ++i) {
-            LogEvent(card_.Events()[i]);
+        const bool served = link_.ServeOne(card_);
+        bool pulled = false;
+        for (const cardsim::CardEvent& event : card_.Events()) {
+            pulled = pulled || event.kind == cardsim::CardEvent::Kind::Pulled;
+            if (options_.log) {
+                LogEvent(event);
+            }
         }
         card_.ClearEvents();
+        if (!served) {
+            Say(pulled ? "pulled" : "removed: the reader closed the link");
+        }
+    }
+
+    // The card out, a fresh card of the profile in.
+    void Swap(const std::string& name) {
+        std::optional<cardsim::CardProfile> profile = cardsim::ProfileNamed(name);
+        if (!profile) {
+            Say("error: no profile named " + name);
+            return;
+        }
+        if (link_.Connected()) {
+            // Long enough for the reader's polling to see the card gone before the next one.
+            link_.Close();
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        card_ = cardsim::FinancialCard(std::move(*profile));
+        if (!link_.Connect(std::chrono::milliseconds(options_.patienceMs))) {
+            Say("error: no vpcd reader on 127.0.0.1:" + std::to_string(options_.port));
+            return;
+        }
+        Say("swapped");
     }
 
     static void LogEvent(const cardsim::CardEvent& event) {
@@ -176,6 +205,8 @@ private:
                 Say("> " + LoggedCommand(event.command));
                 Say("< " + Hex(event.answer));
                 break;
+            case Kind::Pulled:
+                break;  // said once the link is closed
         }
     }
 
@@ -204,6 +235,8 @@ private:
         } else if (line == "status") {
             Say("status " + std::string(link_.Connected() ? "inserted" : "removed") + " serial=" +
                 std::to_string(card_.NextSerial()) + " tries=" + std::to_string(card_.TriesLeft()));
+        } else if (line.starts_with("swap ")) {
+            Swap(line.substr(5));
         } else if (line == "quit") {
             quit_ = true;
         } else if (!line.empty()) {
@@ -229,6 +262,7 @@ int main(int argc, char** argv) {
         std::cerr << "cardsim: no profile named " << options.profile << '\n';
         return Usage();
     }
+    profile->writeNeedsPin = profile->writeNeedsPin || options.writeNeedsPin;
     for (const std::string& fault : options.faults) {
         if (!cardsim::ApplyFault(*profile, fault)) {
             std::cerr << "cardsim: no fault named " << fault << '\n';

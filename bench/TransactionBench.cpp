@@ -1,0 +1,147 @@
+// The transaction engine: building and sealing a message of each layout, and each built operation
+// on the in-process card stack under the virtual clock (so without the 300 ms settle pause of the
+// PIN check), with the commands it sends.
+// Usage: transaction_bench [runs, default 10000]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/Clock.h"
+#include "crypto/CryptUtil.h"
+#include "reader/IfdReader.h"
+#include "support/FakePcsc.h"
+#include "transaction/MessageLayouts.h"
+#include "transaction/Transaction.h"
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using Builder = std::string (*)(const transactionForm&);
+
+double Microseconds(SteadyClock::duration duration) {
+    return std::chrono::duration<double, std::micro>(duration).count();
+}
+
+void Print(const std::string& name, std::vector<double> values, const std::string& extra = {}) {
+    std::sort(values.begin(), values.end());
+    const double median = values[values.size() / 2];
+    const double p99 = values[std::min(values.size() - 1, values.size() * 99 / 100)];
+    std::printf("%-28s %10.1f %10.1f %s\n", name.c_str(), median, p99, extra.c_str());
+}
+
+// A form with a plausible value in every field the layouts carry.
+transactionForm FilledForm() {
+    transactionForm form;
+    for (const FormField& field : FormFields()) {
+        form.*field.member = std::string(field.name) + "-0123456789";
+    }
+    form.sessionId = "SESSION-0123456789ABCDEF0123456789";
+    form.TaxType = "15050";
+    form.UserDefine = "0223456789;Taipei;someone@example.com";
+    return form;
+}
+
+void BenchMessages(int runs) {
+    const struct {
+        const char* name;
+        Builder build;
+        const char* tacId;
+    } layouts[] = {
+        {"inquiry", BuildInquiryXml, "P611A1"},
+        {"transfer", BuildTransferXml, "P014A1"},
+        {"tax", BuildTaxXml, "P011A1"},
+        {"fee", BuildWideFeeXml, "P012A1"},
+        {"payment", BuildDadaPaymentXml, "P014A5"},
+        {"power-fee payment", BuildDadaPaymentXml, "P014A6"},
+        {"renewal", BuildVisaRenewalXml, "V00001"},
+        {"basic", BuildBasicXml, "OLMAR1"},
+        {"account", BuildDadaAccountXml, "D38711"},
+        {"contact-data account", BuildDadaAccountXml, "D38713"},
+        {"setting", BuildAccountSettingXml, "D38801"},
+        {"reason", BuildReasonXml, "A00001"},
+    };
+    std::printf("build and seal a message     median us     p99 us\n");
+    for (const auto& layout : layouts) {
+        transactionForm form = FilledForm();
+        form.TAC_ID = layout.tacId;
+        std::vector<double> times;
+        times.reserve(static_cast<std::size_t>(runs));
+        std::size_t bytes = 0;
+        for (int run = 0; run < runs; ++run) {
+            const auto start = SteadyClock::now();
+            const std::string message = layout.build(form);
+            const CCryptUtil crypt;
+            const std::string sealed = crypt.EncryptEnvelope(message);
+            times.push_back(Microseconds(SteadyClock::now() - start));
+            if (sealed.empty()) {
+                std::fprintf(stderr, "transaction_bench: the seal failed\n");
+                std::exit(1);
+            }
+            bytes = message.size();
+        }
+        Print(layout.name, times, std::to_string(bytes) + " bytes");
+    }
+}
+
+void BenchOperations(int runs) {
+    using Run = std::int32_t (CTransaction::*)(transactionForm&, std::string&);
+    const struct {
+        const char* name;
+        Run run;
+    } operations[] = {
+        {"Inquiry", &CTransaction::Inquiry},
+        {"DadaInquiryTransfer", &CTransaction::DadaInquiryTransfer},
+    };
+    std::printf("operation on the fake        median us     p99 us\n");
+    for (const auto& operation : operations) {
+        FakePcsc fake;
+        const platform::ScopedPcsc usePcsc(fake);
+        platform::VirtualClock clock;
+        const platform::ScopedClock useClock(clock);
+        cardsim::FinancialCard card(cardsim::PostalCard());
+        fake.AddReader(u"Bench Reader");
+        fake.InsertCard(u"Bench Reader", card);
+        IfdContext ifd;
+        IFD_ConnectCard(ifd, "Bench Reader");
+        std::vector<double> times;
+        std::size_t commands = 0;
+        for (int run = 0; run < runs; ++run) {
+            transactionForm form;
+            form.sessionId = "SESSION-0123456789ABCDEF";
+            form.transTime = "20240102030405";
+            form.IFD_ID = "ATM00042";
+            form.IFDCheckCode = "12345678";
+            form.PIN = "123456";
+            form.AccountIndex = "01";
+            form.TAC_ID = "P611A1";
+            form.IssuerId = "70000010";
+            form.IssuerAccount = "0000012345678908";
+            form.OutAccount = "0000000012345678";
+            fake.ClearCalls();
+            card.ClearEvents();
+            std::string output;
+            CTransaction engine(&ifd);
+            const auto start = SteadyClock::now();
+            const std::int32_t result = (engine.*operation.run)(form, output);
+            times.push_back(Microseconds(SteadyClock::now() - start));
+            if (result != 0) {
+                std::fprintf(stderr, "transaction_bench: %s answered %d\n", operation.name, result);
+                std::exit(1);
+            }
+            commands = fake.Commands().size();
+        }
+        Print(operation.name, times, std::to_string(commands) + " commands");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    BenchMessages(runs);
+    BenchOperations(std::max(1, runs / 10));
+    return 0;
+}

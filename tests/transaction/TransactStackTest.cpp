@@ -1,0 +1,310 @@
+// The engine through the real card stack: transact on a virtual reader served by the card
+// simulator, and the sealed text opened with the bank's tool.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "cardsim/FinancialCard.h"
+#include "support/CardRig.h"
+#include "support/HexBytes.h"
+#include "transaction/CardRecords.h"
+#include "transaction/MessageLayouts.h"
+
+namespace {
+
+using card_rig::kReader0;
+
+struct ToolRun {
+    int status = -1;
+    std::vector<std::string> lines;
+};
+
+std::string Quoted(const std::string& argument) {
+    std::string quoted = "'";
+    for (const char c : argument) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+ToolRun Tool(const std::vector<std::string>& arguments, const std::string& input = {}) {
+    std::string command = input.empty() ? "" : "printf %s " + Quoted(input) + " | ";
+    for (const std::string& argument : arguments) {
+        command += Quoted(argument) + " ";
+    }
+    command += "2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return {};
+    }
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;) {
+        output.append(buffer, n);
+    }
+    const int status = pclose(pipe);
+    ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, {}};
+    std::istringstream stream(output);
+    for (std::string line; std::getline(stream, line);) {
+        run.lines.push_back(line);
+    }
+    return run;
+}
+
+class TransactStack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const std::string why = card_rig::Unavailable(); !why.empty()) {
+            GTEST_SKIP() << why;
+        }
+    }
+
+    // transact on the first virtual reader, its debug output kept in a file.
+    ToolRun Transact(const std::string& operation,
+                     const std::map<std::string, std::string>& fields) {
+        std::vector<std::string> arguments{"env",         "ATM_DEBUG_OUTPUT=" + debugFile_,
+                                           ATM_TRANSACT,  "--reader",
+                                           kReader0.name, operation};
+        for (const auto& [name, value] : fields) {
+            arguments.push_back(name + "=" + value);
+        }
+        std::remove(debugFile_.c_str());
+        return Tool(arguments);
+    }
+
+    std::string DebugOutput() const {
+        std::ifstream file(debugFile_);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    // The commands in the simulator's log after its first lines.
+    static std::vector<std::string> Commands(const std::vector<std::string>& log,
+                                             std::size_t from) {
+        std::vector<std::string> commands;
+        for (std::size_t i = from; i < log.size(); ++i) {
+            if (log[i].starts_with("> ")) {
+                commands.push_back(log[i].substr(2));
+            }
+        }
+        return commands;
+    }
+
+    // The values transact printed: "result", "sealed" and the changed fields.
+    static std::map<std::string, std::string> Printed(const ToolRun& run) {
+        std::map<std::string, std::string> printed;
+        for (const std::string& line : run.lines) {
+            const std::size_t split = line.find_first_of(" =");
+            if (split != std::string::npos) {
+                printed[line.substr(0, split)] = line.substr(split + 1);
+            }
+        }
+        return printed;
+    }
+
+    const std::map<std::string, std::string> page_{
+        {"sessionId", "SESSION-0123456789ABCDEF"},
+        {"transTime", "20240102030405"},
+        {"IFD_ID", "ATM00042"},
+        {"IFDCheckCode", "12345678"},
+        {"PIN", "123456"},
+        {"AccountIndex", "01"},
+    };
+
+private:
+    std::string debugFile_ = ::testing::TempDir() + "transact-debug.txt";
+};
+
+constexpr const char* kSelectApplication = "00A4040008A00000017295000100";
+constexpr const char* kVerify = "0020001008 ********";
+const std::vector<std::string> kCardRead{"00A40200021001", "00B2010400", "00B2020400", "00B2030400",
+                                         "00B2030400"};
+const std::vector<std::string> kAccountList{"00A40200021001", "00B2030400", "00B2040400",
+                                            "00B2050400",     "00B2060400", "00B2070400",
+                                            "00B2080400",     "00B2090400", "00B20A0400"};
+
+TEST_F(TransactStack, InquiriesSignTheirRecordAndSealTheirMessage) {
+    const struct {
+        const char* operation;
+        std::map<std::string, std::string> fields;
+        const char* record;
+        const char* txCode;
+        const char* tacId;
+        const char* outAccount;
+        bool listsAccounts;
+    } cases[] = {
+        {"DadaInquiryTransfer",
+         {{"TAC_ID", "P611A1"}},
+         "3235393030303030303030303030303030303030D7F6F1F1C1F1F1F2F3F4F5F6F7F8F2F0F2F4F0F1F0F2F0"
+         "F3F0F4F0F530303030303132333435363738393038",
+         "2590",
+         "P611A1",
+         "0000012345678908",
+         false},
+        {"Inquiry",
+         {{"TAC_ID", "25"},
+          {"IssuerId", "70000010"},
+          {"IssuerAccount", "0000012345678908"},
+          {"OutAccount", "0000000012345678"}},
+         "32353030313233343536373830303030303030303132333435363738",
+         "2500",
+         "2500",
+         "0000000012345678",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.operation);
+        card_rig::CardSimulator simulator(kReader0, "postal", {}, true);
+        ASSERT_TRUE(simulator.Inserted());
+        const std::size_t logged = simulator.Log().size();
+        std::map<std::string, std::string> fields = page_;
+        fields.insert(c.fields.begin(), c.fields.end());
+        const ToolRun run = Transact(c.operation, fields);
+        ASSERT_EQ(run.status, 0);
+        const auto printed = Printed(run);
+        EXPECT_EQ(printed.at("result"), "0");
+        EXPECT_EQ(printed.count("PIN"), 0u);
+
+        // The card's log: the connection's SELECT and the operation's sequence, nothing more.
+        const std::vector<std::string> commands = Commands(simulator.Log(), logged);
+        std::vector<std::string> expected{kSelectApplication, kSelectApplication, kVerify};
+        expected.insert(expected.end(), kCardRead.begin(), kCardRead.end());
+        if (c.listsAccounts) {
+            expected.insert(expected.end(), kAccountList.begin(), kAccountList.end());
+        }
+        const std::string record = c.record;
+        const std::string lc =
+            HexOf(std::vector<std::uint8_t>{static_cast<std::uint8_t>(record.size() / 2)});
+        expected.push_back("00E21080" + lc + record + "00");
+        EXPECT_EQ(commands, expected);
+        EXPECT_EQ(commands.size(), c.listsAccounts ? 18u : 9u);
+
+        // The TAC is the card's over that record, under its first serial number.
+        const cardsim::FinancialCard card(cardsim::PostalCard());
+        const std::string tsac = HexOf(card.ComputeTac(1001, HexBytes(record)));
+        EXPECT_EQ(printed.at("SNUM"), "00001001");
+        EXPECT_EQ(printed.at("TSAC"), tsac);
+
+        transactionForm golden;
+        golden.TXCode = c.txCode;
+        golden.sessionId = page_.at("sessionId");
+        golden.IssuerId = "70000010";
+        golden.IssuerAccount = "0000012345678908";
+        golden.IssuerRemark = "1112131415161718191A1B1C1D1E1F202122232425262728292A2B2C2D2E";
+        golden.transTime = page_.at("transTime");
+        golden.IFD_ID = page_.at("IFD_ID");
+        golden.IFDCheckCode = page_.at("IFDCheckCode");
+        golden.TAC_ID = c.tacId;
+        golden.OutAccount = c.outAccount;
+        golden.SNUM = "00001001";
+        golden.TSAC = tsac;
+        const ToolRun opened =
+            Tool({ATM_OPEN_ENVELOPE, ATM_TEST_PRIVATE_KEY, printed.at("sealed")});
+        ASSERT_EQ(opened.status, 0);
+        ASSERT_EQ(opened.lines.size(), 2u);
+        EXPECT_EQ(opened.lines[0], BuildInquiryXml(golden));
+        EXPECT_EQ(opened.lines[1], "MAC line: right");
+        EXPECT_EQ(DebugOutput().find("123456"), std::string::npos);
+    }
+}
+
+TEST_F(TransactStack, FaultsEndWithTheirCodeAndNothingHalfWritten) {
+    const struct {
+        const char* name;
+        const char* operation;
+        std::vector<std::string> faults;
+        std::map<std::string, std::string> fields;
+        const char* result;
+        bool writeSent;
+    } cases[] = {
+        {"write refused", "DadaInquiryTransfer", {"refuse-write"}, {}, "8900", true},
+        {"malformed answer", "DadaInquiryTransfer", {"malformed-write"}, {}, "8900", true},
+        {"TAC of 32 bytes", "DadaInquiryTransfer", {"tac-length=32"}, {}, "8900", true},
+        {"card pulled on the write", "DadaInquiryTransfer", {"pull-on=00E2"}, {}, "8900", true},
+        {"write answered 9000 alone",
+         "DadaInquiryTransfer",
+         {"answer=00E2:9000"},
+         {},
+         "8900",
+         true},
+        {"wrong PIN", "DadaInquiryTransfer", {}, {{"PIN", "999999"}}, "26120", false},
+        {"record 2 refused", "DadaInquiryTransfer", {"answer=00B202:6A82"}, {}, "27266", false},
+        {"page account not on the card",
+         "Inquiry",
+         {},
+         {{"IssuerId", "70000010"},
+          {"IssuerAccount", "0000012345678908"},
+          {"OutAccount", "0000000012345679"}},
+         "9940",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        card_rig::CardSimulator simulator(kReader0, "postal", c.faults, true);
+        ASSERT_TRUE(simulator.Inserted());
+        const std::size_t logged = simulator.Log().size();
+        std::map<std::string, std::string> fields = page_;
+        fields["TAC_ID"] = "P611A1";
+        for (const auto& [name, value] : c.fields) {
+            fields[name] = value;
+        }
+        const ToolRun run = Transact(c.operation, fields);
+        if (c.faults.size() == 1 && c.faults[0].starts_with("pull-")) {
+            EXPECT_TRUE(simulator.Reconnect());
+        }
+        EXPECT_EQ(run.status, 1);
+        const auto printed = Printed(run);
+        EXPECT_EQ(printed.at("result"), c.result);
+        EXPECT_EQ(printed.count("sealed"), 0u);
+        EXPECT_EQ(printed.count("SNUM"), 0u);
+        EXPECT_EQ(printed.count("TSAC"), 0u);
+        bool written = false;
+        for (const std::string& command : Commands(simulator.Log(), logged)) {
+            written = written || command.starts_with("00E2");
+        }
+        EXPECT_EQ(written, c.writeSent);
+        EXPECT_EQ(DebugOutput().find("123456"), std::string::npos);
+        EXPECT_EQ(DebugOutput().find("999999"), std::string::npos);
+    }
+}
+
+TEST_F(TransactStack, AnotherCardSwappedInIsNotThePagesCard) {
+    card_rig::CardSimulator simulator(kReader0, "postal", {}, true);
+    ASSERT_TRUE(simulator.Inserted());
+    ASSERT_TRUE(simulator.Swap("bank"));
+    const std::size_t logged = simulator.Log().size();
+    std::map<std::string, std::string> fields = page_;
+    for (const auto& [name, value] :
+         std::map<std::string, std::string>{{"PIN", "246810"},
+                                            {"TAC_ID", "25"},
+                                            {"IssuerId", "70000010"},
+                                            {"IssuerAccount", "0000012345678908"},
+                                            {"OutAccount", "0000000012345678"}}) {
+        fields[name] = value;
+    }
+    const ToolRun run = Transact("Inquiry", fields);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(Printed(run).at("result"), "9940");
+    for (const std::string& command : Commands(simulator.Log(), logged)) {
+        EXPECT_FALSE(command.starts_with("00E2"));
+    }
+}
+
+TEST_F(TransactStack, OperationsNotBuiltAndUsageErrorsEndWithTwo) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {ATM_TRANSACT, "--reader", kReader0.name, "Transfer"},
+             {ATM_TRANSACT, "--reader", kReader0.name, "Inquiry", "NoSuchField=1"},
+             {ATM_TRANSACT, "--reader", kReader0.name, "Teleport"},
+             {ATM_TRANSACT, "Inquiry"},
+         }) {
+        SCOPED_TRACE(arguments.back());
+        const ToolRun run = Tool(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_TRUE(run.lines.empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "resources/settings/BuildSettings.h"
+#include "session/IfdContext.h"
+#include "session/TransactionForm.h"
+#include "transaction/CardRecords.h"
+
+// The engine that has the card sign a transaction: it checks the PIN, reads the card again, lays
+// out the record, has the card write it (answering its serial number and TAC), builds the message
+// for the bank host and seals it. One object on the caller's stack for exactly one operation.
+// Every operation returns 0 or a failure code; on a failure the output text is not changed.
+class CTransaction {
+public:
+    // The form-building function of an operation's message.
+    using MessageBuilder = std::string (*)(const transactionForm&);
+
+    // Which text the write step leaves in writeError when it fails.
+    enum class WriteFailureText { Plain, AccountSetting, TransferPhone };
+
+    explicit CTransaction(IfdContext* ifd);
+    // With the build settings the seal takes its keys from (tests use sets of their own).
+    CTransaction(IfdContext* ifd, const BuildSettings& settings);
+
+    // The PIN check: nothing is sent for an empty PIN or "null"; otherwise VERIFY, passing on 9000
+    // only. The copy of the PIN is wiped when the step ends.
+    std::int32_t VerifyPIN(std::string pin);
+    // The card read into the block, with the index text of the form's AccountIndex.
+    std::int32_t ReadCardData(CardIdentity& block, std::string_view accountIndex);
+    // Splits the card's answer to the write: false, with snum and tac untouched, for an answer
+    // that does not hold what it announces.
+    bool ParseSNUMTAC(std::span<const std::uint8_t> response, std::string& snum,
+                      std::string& tac) const;
+
+    // The operations.
+    std::int32_t Inquiry(transactionForm& form, std::string& output);
+    std::int32_t DadaInquiryTransfer(transactionForm& form, std::string& output);
+    std::int32_t Transfer(transactionForm& form, std::string& output, int flag);
+    std::int32_t BankCodeTransfer(std::string& output, transactionForm& form, int flag);
+    std::int32_t TransferPhone(transactionForm& form, std::string& output);
+    std::int32_t DadaPayment(transactionForm& form, std::string& output);
+    std::int32_t WideFee(transactionForm& form, std::string& output);
+    std::int32_t TaxTransfer(transactionForm& form, std::string& output);
+    std::int32_t VisaRenewal(transactionForm& form, std::string& output);
+    std::int32_t TransOLMAR(transactionForm& form, std::string& output,
+                            std::string_view confirmFlag, std::string_view reinsertFlag);
+    std::int32_t TransMAC(transactionForm& form, std::string& output);
+    std::int32_t VisaActivate(transactionForm& form, std::string& output);
+    std::int32_t DadaAccount(transactionForm& form, std::string& output);
+    std::int32_t AccountSetting(transactionForm& form, std::string& output);
+    std::int32_t OlmarAppCert(transactionForm& form, std::string& output);
+    std::int32_t CardLess(transactionForm& form, std::string& output);
+    std::int32_t BondingDevice(transactionForm& form, std::string& output);
+    std::int32_t FidoVerify(transactionForm& form, std::string& output);
+    std::int32_t FidoVerifyOB(transactionForm& form, std::string& output);
+
+    IfdContext* ifd;
+    std::string pinError;    // text of the last failed PIN check
+    std::int32_t sw = 0;     // the last status word an engine step observed
+    std::string writeError;  // text of the last failed write step
+    std::array<std::uint8_t, 10> p1p2{0x10, 0x80};
+
+private:
+    using Step = std::function<std::int32_t()>;
+
+    // The steps in order: the first non-zero result ends the operation; an exception gives 99.
+    static std::int32_t RunSteps(std::initializer_list<Step> steps);
+
+    // Lays out the record and has the card write it; SNUM and TSAC receive the card's answer.
+    std::int32_t WriteRecord(transactionForm& form, const record::Layout& layout,
+                             const record::SlotValues& slots,
+                             WriteFailureText failureText = WriteFailureText::Plain);
+    std::int32_t WriteFailed(WriteFailureText failureText, std::int32_t callResult);
+    // Builds the message and seals it into output; output is changed only when the seal worked.
+    std::int32_t Seal(MessageBuilder builder, const transactionForm& form,
+                      std::string& output) const;
+
+    const BuildSettings* settings_;
+};
