@@ -59,8 +59,7 @@ std::int32_t FISC_ReadIssuerAndAccount(IfdContext& ifd, std::string& account, st
 // keeping what came before; delivered (when given) receives how many records delivered, 0 to 4.
 std::int32_t FISC_ReadCardInfo(IfdContext& ifd, std::string& primaryAccount,
                                std::string& selectedAccount, std::string& issuerId,
-                               std::string& issuerInfo, int accountIndex,
-                               int* delivered = nullptr);
+                               std::string& issuerInfo, int accountIndex, int* delivered = nullptr);
 
 // Whether an account record's text counts as no account in the lists: blank, or sixteen zero
 // digits, once trailing blanks are gone.

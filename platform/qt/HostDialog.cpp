@@ -271,6 +271,9 @@ QWidget* HostDialog::MakeWidget(int index) {
                                        state.kind == ControlKind::Picture
                                    ? Qt::NoFocus
                                    : Qt::ClickFocus);
+    } else if (state.kind == ControlKind::Picture) {
+        widget->setFocusPolicy(
+            Qt::TabFocus);  // a picture with a tab stop; a click does not focus it
     }
     Watch(widget, index);
     return widget;

@@ -30,5 +30,11 @@ inline constexpr int kOwnBankLabel = 1055;
 inline constexpr int kBankCodeCombo = 1056;
 inline constexpr int kGiroHint = 1057;
 inline constexpr int kHelpText = 1078;
+// The mobile-number transfer templates (220, 221).
+inline constexpr int kMobileNoEdit = 1080;
+inline constexpr int kMobileNameEdit = 1081;
+inline constexpr int kMobileBankEdit = 1082;
+inline constexpr int kFraudNotice = 1084;
+inline constexpr int kFreeTransfers = 1085;
 
 }  // namespace transfer_input

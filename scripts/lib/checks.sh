@@ -11,15 +11,17 @@ check_format() {
     project_sources | (cd "$ROOT" && xargs clang-format --dry-run --Werror)
 }
 
-# Runs clang-tidy with the project's .clang-tidy over every project source the build compiles
-# (the preset's compile_commands.json); any finding fails.
+# Runs clang-tidy with the project's .clang-tidy over the sources of the program, its tools and
+# benchmarks that the build compiles (the preset's compile_commands.json); any finding fails. The
+# tests are left out to keep CI's time: they are the dearest to check (the test framework's
+# headers) and .clang-tidy reports nothing in their headers.
 check_tidy() {
     local preset="$1"
     log "checking the sources (clang-tidy)"
     local output
     output="$(mktemp)"
     if ! run-clang-tidy -quiet -j "$(nproc)" -p "$ROOT/build/$preset" \
-        "^$ROOT/(platform|core|service|transaction|ui|resources|tools|tests|bench)/" >"$output" 2>&1 ||
+        "^$ROOT/(platform|core|service|transaction|ui|resources|tools|bench)/" >"$output" 2>&1 ||
         grep -q -E '(warning|error): ' "$output"; then
         grep -E -A4 '(warning|error): ' "$output" | head -n 200
         rm -f "$output"

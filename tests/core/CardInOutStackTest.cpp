@@ -7,6 +7,7 @@
 #include "prompt/CardInOut.h"
 #include "reader/IfdReader.h"
 #include "support/CardRig.h"
+#include "support/CardStackTest.h"
 #include "window/HeadlessHost.h"
 
 namespace {
@@ -14,15 +15,8 @@ namespace {
 using card_rig::CardSimulator;
 using card_rig::kReader0;
 
-class CardInOutStack : public ::testing::Test {
+class CardInOutStack : public card_rig::StackTest<> {
 protected:
-    void SetUp() override {
-        const std::string unavailable = card_rig::Unavailable();
-        if (!unavailable.empty()) {
-            GTEST_SKIP() << unavailable;
-        }
-    }
-
     platform::HeadlessHost host;
 };
 

@@ -11,6 +11,7 @@
 #include "reader/IfdReader.h"
 #include "resources/ResourceData.h"
 #include "support/CustomerClock.h"
+#include "support/FakeCardStack.h"
 #include "support/FakePcsc.h"
 #include "window/BitmapDC.h"
 #include "window/HeadlessHost.h"
@@ -33,9 +34,7 @@ platform::Bitmap Expected(int resource, CSize size) {
 
 class CardInOut : public ::testing::Test {
 protected:
-    CardInOut() : card(cardsim::PostalCard()) {
-        fake.AddReader(kReader);
-        fake.InsertCard(kReader, card);
+    CardInOut() {
         EXPECT_EQ(IFD_ConnectCard(ifd, "Fake Reader 0"), 0);
         fake.ClearCalls();
         trace.Clear();
@@ -47,13 +46,13 @@ protected:
         return prompt != nullptr ? prompt->window.overlay : platform::Bitmap();
     }
 
-    FakePcsc fake;
-    platform::ScopedPcsc usePcsc{fake};
+    FakeCardStack stack;
+    FakePcsc& fake = stack.fake;
     CustomerClock clock;
     platform::ScopedClock useClock{clock};
     platform::HeadlessHost host;
     platform::DebugCapture trace;
-    cardsim::FinancialCard card;
+    cardsim::FinancialCard& card = stack.card;
     IfdContext ifd;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/CardStackTest.h"
 #include "support/LoopbackPorts.h"
 
 using ::testing::ElementsAre;
@@ -34,11 +35,9 @@ std::vector<std::string> Interfaces(const std::string& procNet) {
 
 // The readers' driver listens on every interface of its network, with a card in the reader or
 // not; that network is the rig's own, whose only interface is the loopback one.
-TEST(CardRig, NothingOfItListensBeyondLoopback) {
-    const std::string unavailable = card_rig::Unavailable();
-    if (!unavailable.empty()) {
-        GTEST_SKIP() << unavailable;
-    }
+class CardRig : public card_rig::StackTest<> {};
+
+TEST_F(CardRig, NothingOfItListensBeyondLoopback) {
     const card_rig::CardSimulator card(card_rig::kReader0, "postal");
     ASSERT_TRUE(card.Inserted());
     const std::string network = card_rig::RigNetwork();

@@ -8,6 +8,7 @@
 #include "reader/FiscCard.h"
 #include "reader/IfdReader.h"
 #include "support/CardRig.h"
+#include "support/CardStackTest.h"
 
 namespace {
 
@@ -16,15 +17,7 @@ using card_rig::CardSimulator;
 using card_rig::kReader0;
 using card_rig::kReader1;
 
-class ReaderStack : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const std::string unavailable = card_rig::Unavailable();
-        if (!unavailable.empty()) {
-            GTEST_SKIP() << unavailable;
-        }
-    }
-};
+class ReaderStack : public card_rig::StackTest<> {};
 
 std::vector<std::uint8_t> SampleRecord() {
     std::vector<std::uint8_t> record(64);

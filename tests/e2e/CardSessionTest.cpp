@@ -10,6 +10,7 @@
 
 #include "base/DebugOutput.h"
 #include "support/CardRig.h"
+#include "support/CardStackTest.h"
 #include "support/CurlClient.h"
 #include "support/DevelopmentPeer.h"
 #include "support/ServerFixture.h"
@@ -60,12 +61,12 @@ Exchange OverWebSocket(RunningServer& server) {
     };
 }
 
-class CardSession : public ::testing::TestWithParam<Transport> {
+class CardSession : public card_rig::StackTest<::testing::TestWithParam<Transport>> {
 protected:
     void SetUp() override {
-        const std::string unavailable = card_rig::Unavailable();
-        if (!unavailable.empty()) {
-            GTEST_SKIP() << unavailable;
+        StackTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
         ASSERT_GT(server.Port(), 0);
         card = std::make_unique<CardSimulator>(kReader0, "postal");

@@ -12,6 +12,7 @@
 #include "protocol/CommandDispatcher.h"
 #include "session/ATMUtility.h"
 #include "support/DevelopmentPeer.h"
+#include "support/FakeCardStack.h"
 #include "support/FakePcsc.h"
 #include "support/MessageBoxRecorder.h"
 #include "window/HeadlessHost.h"
@@ -27,10 +28,7 @@ constexpr const char* kReaderName = "Fake Reader 0";
 
 class CardCommands : public ::testing::Test {
 protected:
-    CardCommands() : card(cardsim::PostalCard()) {
-        fake.AddReader(kReader);
-        fake.InsertCard(kReader, card);
-    }
+    CardCommands() {}
 
     std::string Dispatch(const std::string& request) { return DispatchCommand(state, request); }
 
@@ -43,13 +41,13 @@ protected:
         return DevelopmentPeer().EncryptChallenge("0123456789ABCDEF");
     }
 
-    FakePcsc fake;
-    platform::ScopedPcsc usePcsc{fake};
+    FakeCardStack stack;
+    FakePcsc& fake = stack.fake;
     platform::VirtualClock clock;
     platform::ScopedClock useClock{clock};
     platform::DebugCapture trace;
     MessageBoxRecorder boxes;
-    cardsim::FinancialCard card;
+    cardsim::FinancialCard& card = stack.card;
     std::optional<cardsim::FinancialCard> otherCard;
     CATMUtility state;  // last: it closes its session through the fake
 };

@@ -18,6 +18,7 @@
 #include "session/ATMUtility.h"
 #include "shell/PostMainApp.h"
 #include "support/CardRig.h"
+#include "support/CardStackTest.h"
 #include "support/CertificateFolder.h"
 #include "support/CurlClient.h"
 #include "support/InProcessShell.h"
@@ -76,12 +77,12 @@ void ExpectTeardownAfterTheServerThread(const std::string& traces) {
     EXPECT_NE(traces.find("Call IFD_DisConnectReader\n", exit), std::string::npos);
 }
 
-class StopWithAnOpenPrompt : public ::testing::Test {
+class StopWithAnOpenPrompt : public card_rig::StackTest<> {
 protected:
     void SetUp() override {
-        const std::string unavailable = card_rig::Unavailable();
-        if (!unavailable.empty()) {
-            GTEST_SKIP() << unavailable;
+        StackTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
         card = std::make_unique<card_rig::CardSimulator>(card_rig::kReader0, "postal");
         ASSERT_TRUE(card->Inserted());

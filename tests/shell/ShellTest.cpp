@@ -4,19 +4,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QLabel>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <QTest>
 #include <QTimer>
-#include <QWidget>
 #include <csignal>
 #include <fstream>
 #include <optional>
 
 #include "base/Clock.h"
 #include "base/DebugOutput.h"
+#include "qt/HostProbe.h"
 #include "qt/QtWindowHost.h"
 #include "qt/TrayNotifyIcon.h"
 #include "session/ATMUtility.h"
@@ -38,7 +35,7 @@ using ::testing::Not;
 namespace {
 
 constexpr int kVersionWindow = 211;
-const QString kVersionText = QString::fromUtf8("版本號1.2603.30.1@20260330:1100");
+const CString kVersionText = u"版本號1.2603.30.1@20260330:1100";
 
 // One run of the application, from a program folder of its own (no certificate script unless a
 // test writes one), serving on free ports with the shared certificates.
@@ -64,15 +61,9 @@ protected:
                VirtualDesktop::WaitFor([] { return Desktop().DockedIcons(getpid()) == 1; });
     }
     // The version window while it is shown, or 0.
-    platform::WindowId VersionWindow() {
-        platform::WindowId id = 0;
-        OnGui([&] { id = windows.FindShown(kVersionWindow); });
-        return id;
-    }
-    QString VersionLabel(platform::WindowId id) {
-        QString text;
-        OnGui([&] { text = static_cast<QLabel*>(windows.ControlWidget(id, 1073))->text(); });
-        return text;
+    platform::WindowId VersionWindow() const { return probe.FindShown(kVersionWindow); }
+    CString VersionLabel(platform::WindowId id) const {
+        return probe.Text(id, 1073).value_or(u"(no label)");
     }
     void TrayCommand(int position) {
         OnGui([&] { tray.QtIcon()->contextMenu()->actions().at(position)->trigger(); });
@@ -86,6 +77,7 @@ protected:
     platform::DebugCapture trace;
     platform::QtWindowHost windows;
     platform::ScopedWindowHost useWindows{windows};
+    platform::HostProbe probe{windows};
     CTrayNotifyIcon tray;
     TemporaryFolder programFolder;
     ShellOptions options;
@@ -113,23 +105,21 @@ TEST_F(Shell, TrayIconMenuVersionWindowAndServer) {
         EXPECT_THAT(Desktop().ShownWindows(getpid()), Not(testing::Contains("元件資訊")));
 
         TrayCommand(0);  // "Vextal元件版本"
-        ASSERT_TRUE(Eventually([&] { return windows.FindShown(kVersionWindow) != 0; }));
+        ASSERT_TRUE(probe.WaitUntil([&] { return VersionWindow() != 0; }));
         platform::WindowId id = VersionWindow();
         EXPECT_EQ(VersionLabel(id), kVersionText);
         EXPECT_TRUE(VirtualDesktop::WaitFor([] {
             return testing::Value(Desktop().ShownWindows(getpid()), testing::Contains("元件資訊"));
         })) << "on the screen";
-        OnGui([&] { static_cast<QAbstractButton*>(windows.ControlWidget(id, 1072))->click(); });
-        ASSERT_TRUE(Eventually([&] { return windows.FindShown(kVersionWindow) == 0; }))
-            << "its button hides it";
+        EXPECT_TRUE(probe.Click(id, 1072));
+        ASSERT_TRUE(probe.WaitUntil([&] { return VersionWindow() == 0; })) << "its button hides it";
 
         OnGui([&] { emit tray.QtIcon()->activated(QSystemTrayIcon::DoubleClick); });
-        ASSERT_TRUE(Eventually([&] { return windows.FindShown(kVersionWindow) != 0; }));
+        ASSERT_TRUE(probe.WaitUntil([&] { return VersionWindow() != 0; }));
         id = VersionWindow();
         EXPECT_EQ(VersionLabel(id), kVersionText);
-        OnGui([&] { QTest::keyClick(windows.Widget(id), Qt::Key_Return); });
-        ASSERT_TRUE(Eventually([&] { return windows.FindShown(kVersionWindow) == 0; }))
-            << "Enter hides it too";
+        EXPECT_TRUE(probe.PressKey(id, 0, VK_RETURN));
+        ASSERT_TRUE(probe.WaitUntil([&] { return VersionWindow() == 0; })) << "Enter hides it too";
         EXPECT_GT(app->ServerPort(), 0) << "still serving";
 
         TrayCommand(1);  // "關閉元件"
@@ -148,9 +138,9 @@ TEST_F(Shell, EscapeAndTheStopSignalsEndIt) {
     const std::function<void()> ends[] = {
         [&] {
             TrayCommand(0);
-            ASSERT_TRUE(Eventually([&] { return windows.FindShown(kVersionWindow) != 0; }));
+            ASSERT_TRUE(probe.WaitUntil([&] { return VersionWindow() != 0; }));
             const platform::WindowId id = VersionWindow();
-            OnGui([&] { QTest::keyClick(windows.Widget(id), Qt::Key_Escape); });
+            EXPECT_TRUE(probe.PressKey(id, 0, VK_ESCAPE));
         },
         [] { kill(getpid(), SIGTERM); },
         [] { kill(getpid(), SIGINT); },

@@ -9,6 +9,7 @@
 #include "base/DebugOutput.h"
 #include "cardsim/FinancialCard.h"
 #include "reader/IfdReader.h"
+#include "support/FakeCardStack.h"
 #include "support/FakePcsc.h"
 #include "support/HexBytes.h"
 
@@ -16,13 +17,8 @@
 // virtual clock and the debug output captured.
 class FakeReaderTest : public ::testing::Test {
 protected:
-    static constexpr const char16_t* kReader = u"Fake Reader 0";
-    static constexpr const char* kReaderName = "Fake Reader 0";
-
-    FakeReaderTest() : card(cardsim::PostalCard()) {
-        fake.AddReader(kReader);
-        fake.InsertCard(kReader, card);
-    }
+    static constexpr const char16_t* kReader = FakeCardStack::kReader;
+    static constexpr const char* kReaderName = FakeCardStack::kReaderName;
 
     // Connects the session to the card and forgets what that took.
     void Connect() {
@@ -45,11 +41,11 @@ protected:
         return sent;
     }
 
-    FakePcsc fake;
-    platform::ScopedPcsc usePcsc{fake};
+    FakeCardStack stack;
+    FakePcsc& fake = stack.fake;
     platform::VirtualClock clock;
     platform::ScopedClock useClock{clock};
     platform::DebugCapture trace;
-    cardsim::FinancialCard card;
+    cardsim::FinancialCard& card = stack.card;
     IfdContext ifd;  // last: it closes its session through the fake
 };

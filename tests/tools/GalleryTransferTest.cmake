@@ -1,8 +1,8 @@
-# Runs the gallery on the keypad transfer input templates and checks that each state gives its
+# Runs the gallery on the keypad transfer input and password templates and checks that each state gives its
 # picture.
 set(folder "${CMAKE_CURRENT_BINARY_DIR}/gallery-transfer")
 file(REMOVE_RECURSE "${folder}")
-foreach(id 194 195 196 197 198 199 202 203 205)
+foreach(id 194 195 196 197 198 199 202 203 205 206 209 210 220 221)
     execute_process(COMMAND "${TOOL}" ${id} "${folder}" OUTPUT_VARIABLE output
                     RESULT_VARIABLE status)
     if(NOT status EQUAL 0)

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <span>
 #include <string>
 
 #include "base/Clock.h"
 #include "resources/StringTable.h"
+#include "support/DialogEndings.h"
 #include "toolkit/AlertBox.h"
 #include "toolkit/MemoDialog.h"
 #include "toolkit/RemarkCharacters.h"
@@ -16,23 +15,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-using Action = std::function<void(platform::ScriptedWindow&)>;
-
-struct Ending {
-    const char* name;
-    Action act;
-    int result;
-};
-
-const Action kClickOk = [](platform::ScriptedWindow& w) { w.Click(IDOK); };
-const Action kClickCancel = [](platform::ScriptedWindow& w) { w.Click(IDCANCEL); };
-const Action kEnter = [](platform::ScriptedWindow& w) { w.Key(VK_RETURN); };
-const Action kEscape = [](platform::ScriptedWindow& w) { w.Key(VK_ESCAPE); };
-const Action kClose = [](platform::ScriptedWindow& w) { w.Close(); };
-const Action kStop = [](platform::ScriptedWindow&) {
-    platform::MessageLoop::Current().Queue()->RequestStop();
-};
+using namespace dialog_endings;
 
 class SmallDialogs : public ::testing::Test {
 protected:
@@ -42,18 +25,6 @@ protected:
     platform::ScopedClock useClock{clock};
     platform::HeadlessHost host;
 };
-
-// Runs the dialog once for each ending and checks its result.
-template <class Dialog>
-void ExpectEndings(int templateId, std::span<const Ending> endings) {
-    for (const Ending& ending : endings) {
-        platform::HeadlessHost scripted;
-        scripted.OnShow(templateId, ending.act);
-        Dialog dialog;
-        EXPECT_EQ(dialog.DoModal(), ending.result) << ending.name;
-        platform::MessageLoop::Current().Queue()->ClearStop();
-    }
-}
 
 TEST_F(SmallDialogs, AlertBoxShowsItsDefaultsWithARedTitle) {
     host.OnShow(222, [](platform::ScriptedWindow& window) {

@@ -10,6 +10,7 @@
 #include "reader/IfdReader.h"
 #include "resources/templates/TransferInputIds.h"
 #include "support/CardRig.h"
+#include "support/CardStackTest.h"
 #include "support/QtTestApplication.h"
 #include "window/HeadlessHost.h"
 
@@ -44,12 +45,12 @@ void Fill(Window& window, const TransferInputDialog& dialog, std::string_view pi
     Press(window, dialog, dialog.verifyCodeImage.VerifyCode.ToUtf8());
 }
 
-class TransferInputStack : public ::testing::Test {
+class TransferInputStack : public card_rig::StackTest<> {
 protected:
     void SetUp() override {
-        const std::string unavailable = card_rig::Unavailable();
-        if (!unavailable.empty()) {
-            GTEST_SKIP() << unavailable;
+        StackTest::SetUp();
+        if (IsSkipped()) {
+            return;
         }
         ASSERT_TRUE(card.Inserted());
         ASSERT_EQ(IFD_ConnectCard(ifd, kReader0.name), 0);

@@ -13,6 +13,7 @@
 #include "postal/PassbookTransferDialog.h"
 #include "postal/PublicDonationDialog.h"
 #include "resources/templates/TransferInputIds.h"
+#include "support/FakeCardStack.h"
 #include "support/FakeReaderTest.h"
 #include "support/QtTestApplication.h"
 #include "toolkit/AlertBox.h"
@@ -768,14 +769,10 @@ TEST_F(TransferInput, PinCheckOutcomes) {
          {}},
     };
     for (const Case& c : cases) {
-        FakePcsc stack;
-        platform::ScopedPcsc usePcsc(stack);
-        cardsim::FinancialCard postal(cardsim::PostalCard());
-        stack.AddReader(kReader);
-        stack.InsertCard(kReader, postal);
+        FakeCardStack stack;
         IfdContext session;
         ASSERT_EQ(IFD_ConnectCard(session, kReaderName), 0);
-        c.inject(stack);
+        c.inject(stack.fake);
         form.PIN.clear();
         auto dialog = Open(kRows[0]);
         dialog->ifd = &session;
@@ -788,7 +785,7 @@ TEST_F(TransferInput, PinCheckOutcomes) {
         EXPECT_EQ(dialog->DoModal(), c.result) << c.name;
         EXPECT_EQ(Texts(scripted.MessageBoxes()), c.boxes) << c.name;
         EXPECT_EQ(form.PIN, c.result == 0 ? kPin : "") << c.name;
-        EXPECT_EQ(stack.OpenCards(), 0u) << c.name;
+        EXPECT_EQ(stack.fake.OpenCards(), 0u) << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "KeypadShowcase.h"
 #include "bank/BankCardDialogs.h"
+#include "bank/BankPhoneTransferDialog.h"
 #include "confirm/OlmarAppConfirm.h"
 #include "confirm/OlmarFConfirm.h"
 #include "confirm/TransferConfirmVariants.h"
@@ -13,11 +14,13 @@
 #include "postal/PassbookToBankDialog.h"
 #include "postal/PassbookToGiroDialog.h"
 #include "postal/PassbookTransferDialog.h"
+#include "postal/PhoneTransferDialog.h"
 #include "postal/PublicDonationDialog.h"
 #include "prompt/CardInOut.h"
 #include "qt/TrayNotifyIcon.h"
 #include "resources/StringTable.h"
 #include "resources/templates/TransferInputIds.h"
+#include "services/ServicePasswordDialogs.h"
 #include "session/ATMUtility.h"
 #include "shell/AboutBox.h"
 #include "toolkit/AlertBox.h"
@@ -276,9 +279,90 @@ void TransferInput(GalleryShot& shot, TransferState state) {
     dialog.DestroyWindow();
 }
 
-// The three states every transfer input template has.
+// A service password dialog, driven through its handlers into a state.
 template <class Dialog>
-void AddTransferStates(std::vector<GalleryState>& states, int templateId) {
+void PasswordInput(GalleryShot& shot, TransferState state) {
+    transactionForm form;
+    form.readerType = state == TransferState::PinPad ? "2" : "1";
+    Dialog dialog;
+    PasswordDialogSetData(dialog, &form);
+    if (!dialog.Create()) {
+        return;
+    }
+    dialog.ShowWindow(SW_SHOW);
+    if (state == TransferState::Filled) {
+        const auto press = [&dialog](std::string_view digits) {
+            for (const char digit : digits) {
+                for (int k = 0; k < CVKB::kPositions; ++k) {
+                    if (dialog.keypad.shown[std::size_t(k)] == digit) {
+                        dialog.OnKeypadDigit(k);
+                    }
+                }
+            }
+        };
+        press("135790");
+        dialog.OnSelectConfirmPasswordField();
+        press("135790");
+        dialog.OnSelectPinField();
+        press("123456");
+        dialog.OnSetFocusVerifyCode();
+        press(dialog.verifyCodeImage.VerifyCode.ToUtf8());
+    }
+    shot.Capture();
+    dialog.DestroyWindow();
+}
+
+// A mobile-number transfer input dialog, driven through its handlers into a state.
+template <class Dialog>
+void PhoneInput(GalleryShot& shot, TransferState state) {
+    using namespace transfer_input;
+    transactionForm form;
+    form.IssuerId = "81200010";
+    form.IssuerAccount = "0000012345678908";
+    form.readerType = state == TransferState::PinPad ? "2" : "1";
+    form.mobileBank = "812";
+    form.mobileNo = "0912345678";
+    form.mobileName = "\xA4\xFD\xA4\x70\xA9\xFA";
+    form.PreferentialTimes = "3";
+    Dialog dialog;
+    dialog.SetData(&form);
+    if constexpr (requires { dialog.SetFromAccounts({}); }) {
+        dialog.SetFromAccounts({"00112233445566", "00998877665544"});
+    }
+    CATMUtility utility;
+    utility.LoadBankList();
+    dialog.bankListText = utility.BankListText;
+    if (!dialog.Create()) {
+        return;
+    }
+    dialog.ShowWindow(SW_SHOW);
+    if (state == TransferState::Filled) {
+        const auto press = [&dialog](std::string_view digits) {
+            for (const char digit : digits) {
+                for (int k = 0; k < CVKB::kPositions; ++k) {
+                    if (dialog.keypad.shown[std::size_t(k)] == digit) {
+                        dialog.OnCommand(UINT(kFirstKey + k), BN_CLICKED);
+                    }
+                }
+            }
+        };
+        press("1000");
+        dialog.OnCommand(kPinDisplay, STN_CLICKED);
+        press("123456");
+        dialog.OnSetFocusVerifyCode();
+        press(dialog.verifyCodeImage.VerifyCode.ToUtf8());
+        if (dialog.variant.remarkToYourself) {
+            dialog.remarkSelfEdit.SetWindowText(u"午餐");
+        }
+        dialog.remarkOtherEdit.SetWindowText(u"房租");
+    }
+    shot.Capture();
+    dialog.DestroyWindow();
+}
+
+// The three states every keypad input template has.
+void AddStates(std::vector<GalleryState>& states, int templateId,
+               void (*shoot)(GalleryShot&, TransferState)) {
     const std::pair<const char*, TransferState> shown[] = {
         {"open", TransferState::Open},
         {"filled", TransferState::Filled},
@@ -287,7 +371,7 @@ void AddTransferStates(std::vector<GalleryState>& states, int templateId) {
     for (const auto& [name, kind] : shown) {
         const TransferState state = kind;
         states.push_back(
-            {templateId, name, [state](GalleryShot& shot) { TransferInput<Dialog>(shot, state); }});
+            {templateId, name, [state, shoot](GalleryShot& shot) { shoot(shot, state); }});
     }
 }
 
@@ -323,18 +407,23 @@ const std::vector<GalleryState>& GalleryStates() {
                  TransferInput<CTransFPOST2DADA>(shot, TransferState::EmptyLists);
              }},
         };
-        AddTransferStates<CTransFPOST2DADA>(table, 194);
-        AddTransferStates<CTransFPOST2DADATransfer>(table, 195);
-        AddTransferStates<CTransFPOSTTRANSFER2DADA>(table, 196);
-        AddTransferStates<CTransFPT2PT>(table, 197);
-        AddTransferStates<CTransFPUBLICDONATION>(table, 199);
-        AddTransferStates<CTransFPOST2BANK>(table, 198);
-        AddTransferStates<CTransFBANK2BANK>(table, 202);
-        AddTransferStates<CTransFBANK2DADA>(table, 203);
-        AddTransferStates<CTransFBANK2DADATrans>(table, 205);
+        AddStates(table, 194, TransferInput<CTransFPOST2DADA>);
+        AddStates(table, 195, TransferInput<CTransFPOST2DADATransfer>);
+        AddStates(table, 196, TransferInput<CTransFPOSTTRANSFER2DADA>);
+        AddStates(table, 197, TransferInput<CTransFPT2PT>);
+        AddStates(table, 198, TransferInput<CTransFPOST2BANK>);
+        AddStates(table, 199, TransferInput<CTransFPUBLICDONATION>);
+        AddStates(table, 202, TransferInput<CTransFBANK2BANK>);
+        AddStates(table, 203, TransferInput<CTransFBANK2DADA>);
+        AddStates(table, 205, TransferInput<CTransFBANK2DADATrans>);
         table.push_back({202, "card-accounts", [](GalleryShot& shot) {
                              TransferInput<CTransFBANK2BANK>(shot, TransferState::CardAccounts);
                          }});
+        AddStates(table, 206, PasswordInput<COLMARAppCert>);
+        AddStates(table, 209, PasswordInput<CardLessApply>);
+        AddStates(table, 210, PasswordInput<BondingMobileDevice>);
+        AddStates(table, 220, PhoneInput<CTransFBANK2PHONE>);
+        AddStates(table, 221, PhoneInput<CTransFPOST2PHONE>);
         AddConfirmStates(table);
         return table;
     }();

@@ -38,6 +38,12 @@ inline constexpr ConfirmStep kPassbookToBankSteps[] = {
     ConfirmStep::Limit,     ConfirmStep::VerifyCode,  ConfirmStep::FinalAlert,
 };
 
+inline constexpr ConfirmStep kPhoneSteps[] = {
+    ConfirmStep::DebugLine,    ConfirmStep::CardContext, ConfirmStep::Pin,
+    ConfirmStep::MobileNumber, ConfirmStep::Amount,      ConfirmStep::Limit,
+    ConfirmStep::VerifyCode,   ConfirmStep::FinalAlert,
+};
+
 using enum AccountRule;
 using enum SourceAccount;
 using enum HelpText;
@@ -117,6 +123,19 @@ inline constexpr TransferVariant kPassbookToBank{
     .startsInAgreed = true, .agreedFormat = AgreedFormat::PageBank,
     .commonPlaceholderBlanks = 64, .bankCodes = &bank_list::kPassbookRule,
     .noBankChosen = transfer_text::kChooseOneBank, .bankFromListChoice = true,
+};
+inline constexpr TransferVariant kPhone{
+    .templateId = 221, .className = u"CTransFPOST2PHONE", .steps = kPhoneSteps,
+    .accountDigits = 0, .accountRule = AtLeast8Whole, .sourceAccount = Last14,
+    .depositBankFromIssuer = false, .depositBankOnCheck = {},
+    .commonEntriesOfOwnBank = true, .limitPolicy = LimitPolicy::ZeroMeans30000,
+    .afterPinAccept = AfterAccept::KeepCard,
+    .displayOption = false, .firstDisplayBlanks = 0,
+    .remarkToYourself = true, .remarkToOtherParty = true, .help = FromTemplate,
+    .keyFilter = RemarkClicks,
+    .finalPin = false, .finalAccount = false, .finalAmount = false, .finalDebugLines = false,
+    .mobilePayee = true, .freeTransfers = true, .pinKeptWhenNotAsked = true,
+    .colours = CtlColours::KeypadSourceGrey,
 };
 // clang-format on
 

@@ -2,8 +2,22 @@
 
 #include "reader/IfdReader.h"
 #include "session/ResultCodes.h"
+#include "toolkit/TransferMessages.h"
 
 namespace pin_step {
+
+const char16_t* Refusal(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Missing:
+            return transfer_text::kPinMissing;
+        case Outcome::TooShort:
+            return transfer_text::kPinTooShort;
+        case Outcome::Wrong:
+            return transfer_text::kPinWrong;
+        default:
+            return nullptr;
+    }
+}
 
 bool AsksForPin(std::string_view readerType) {
     return readerType != "2";

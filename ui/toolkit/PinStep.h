@@ -31,6 +31,9 @@ struct Verdict {
     std::int32_t result = 0;
 };
 
+// The box of a PIN the dialog refuses and lets type again (Missing, TooShort, Wrong), else null.
+const char16_t* Refusal(Outcome outcome);
+
 // The PIN is asked for in the dialog unless the reader takes it ("2").
 bool AsksForPin(std::string_view readerType);
 

@@ -12,6 +12,8 @@
 #include "toolkit/BankCodeList.h"
 #include "toolkit/CardAccountCombo.h"
 #include "toolkit/DialogHandlers.h"
+#include "toolkit/KeypadDialogColors.h"
+#include "toolkit/KeypadEntry.h"
 #include "toolkit/MemoDialog.h"
 #include "toolkit/SecretWipe.h"
 #include "toolkit/TransferLists.h"
@@ -72,6 +74,10 @@ std::string SourceAccountOf(const transactionForm& form, SourceAccount rule) {
         case SourceAccount::AsHeld:
         case SourceAccount::CardAccounts:
             return form.IssuerAccount;
+        case SourceAccount::Last14: {
+            const std::string padded = std::string(kSourceWidth, '0') + form.IssuerAccount;
+            return padded.substr(padded.size() - kSourceWidth);
+        }
     }
     return {};
 }
@@ -129,6 +135,12 @@ void TransferInputDialog::SetData(transactionForm* transaction,
     }
     if (variant.depositBankFromIssuer) {
         form->DepositBank = form->IssuerId;
+    }
+    if (variant.mobilePayee) {
+        form->DepositBank = form->mobileBank;
+    }
+    if (variant.freeTransfers) {
+        freeTransfersText = Big5ToCString(form->PreferentialTimes);
     }
     fromAccount = Big5ToCString(SourceAccountOf(*form, variant.sourceAccount));
     for (const std::string& entry : agreed) {
@@ -238,14 +250,26 @@ void TransferInputDialog::DoDataExchange(CDataExchange* dx) {
         DDX_Control(dx, kBankCodeCombo, bankCodeCombo);
     }
     DDX_Control(dx, kVerifyCodeImage, verifyCodeImage);
-    DDX_Control(dx, kAccountDisplay, accountDisplay);
+    if (!variant.mobilePayee) {
+        DDX_Control(dx, kAccountDisplay, accountDisplay);
+    }
     DDX_Control(dx, kAmountDisplay, amountDisplay);
     DDX_Control(dx, kPinDisplay, pinDisplay);
     for (int k = 0; k < CVKB::kPositions; ++k) {
         DDX_Control(dx, kFirstKey + k, keys[static_cast<std::size_t>(k)]);
     }
-    DDX_Control(dx, kAgreedCombo, agreedCombo);
-    DDX_Control(dx, kCommonCombo, commonCombo);
+    if (variant.mobilePayee) {
+        DDX_Control(dx, kMobileNoEdit, mobileNoEdit);
+        DDX_Control(dx, kMobileNameEdit, mobileNameEdit);
+        DDX_Control(dx, kMobileBankEdit, mobileBankEdit);
+        DDX_Control(dx, kFraudNotice, fraudNoticeLabel);
+    } else {
+        DDX_Control(dx, kAgreedCombo, agreedCombo);
+        DDX_Control(dx, kCommonCombo, commonCombo);
+    }
+    if (variant.freeTransfers) {
+        DDX_Control(dx, kFreeTransfers, freeTransfersLabel);
+    }
     if (variant.displayOption) {
         DDX_Control(dx, kDisplayOptionCombo, displayOptionCombo);
     }
@@ -268,10 +292,16 @@ BOOL TransferInputDialog::OnInitDialog() {
     FillBankCodeCombo();
     ShowOwnBank();
     FillFromAccountCombo();
-    FillAgreedCombo();
-    FillCommonCombo();
+    if (!variant.mobilePayee) {
+        FillAgreedCombo();
+        FillCommonCombo();
+    }
     FillDisplayOptionCombo();
     verifyCodeEdit.SetWindowText(CString());
+    if (variant.mobilePayee) {
+        fraudNoticeLabel.TextColor = kRed;
+        fraudNoticeLabel.RedrawWindow();
+    }
     dialog_countdown::Start(*this, countdownLabel, countdown, countdownStart);
     if (variant.help != HelpText::None) {
         if (variant.help == HelpText::Explained) {
@@ -283,9 +313,11 @@ BOOL TransferInputDialog::OnInitDialog() {
     pinCountLabel.TextColor = kRed;
     ShowPinCount();
     if (CWnd* source = GetDlgItem(kFromAccountEdit)) {
-        source->SetWindowText(
-            variant.sourceAccount == SourceAccount::AsHeld ? fromAccount : u"700/" + fromAccount);
+        const bool bare = variant.sourceAccount == SourceAccount::AsHeld ||
+                          variant.sourceAccount == SourceAccount::Last14;
+        source->SetWindowText(bare ? fromAccount : u"700/" + fromAccount);
     }
+    ShowMobilePayee();
     Checked(verifyCodeImage.DrawVerifyCode(verifyCodeImage.Bitmap));
     DrawAccountField(!variant.startsInAgreed);
     Checked(amountDisplay.DrawTextImage(amountDisplay.Bitmap, CString(u' ', kAmountDigits)));
@@ -302,7 +334,25 @@ BOOL TransferInputDialog::OnInitDialog() {
     for (CEdit* remark : {&remarkSelfEdit, &remarkOtherEdit}) {
         remark->SetSel(-1, -1, FALSE);
     }
+    if (variant.mobilePayee) {
+        activeField = kAmountField;
+        DrawAmountField(true);
+        amountDisplay.SetFocus();
+    }
     return TRUE;
+}
+
+void TransferInputDialog::ShowMobilePayee() {
+    if (variant.freeTransfers) {
+        freeTransfersLabel.SetWindowText(freeTransfersText);
+    }
+    if (!variant.mobilePayee || form == nullptr) {
+        return;
+    }
+    mobileBankEdit.SetWindowText(
+        bank_list::LookupBankName(bankListText, Big5ToCString(form->mobileBank)));
+    mobileNoEdit.SetWindowText(Big5ToCString(form->mobileNo));
+    mobileNameEdit.SetWindowText(Big5ToCString(form->mobileName));
 }
 
 void TransferInputDialog::RefreshKeypad() {
@@ -310,11 +360,7 @@ void TransferInputDialog::RefreshKeypad() {
         End(rc::kException);
         return;
     }
-    for (int k = 0; k < CVKB::kPositions; ++k) {
-        ImgBtn& key = keys[static_cast<std::size_t>(k)];
-        key.Caption = CString(char16_t(keypad.shown[static_cast<std::size_t>(k)]), 1);
-        key.Invalidate();
-    }
+    keypad_entry::ShowKeyCaptions(keypad, keys);
 }
 
 void TransferInputDialog::FillBankCodeCombo() {
@@ -411,6 +457,9 @@ void TransferInputDialog::FillDisplayOptionCombo() {
 }
 
 void TransferInputDialog::DrawAccountField(bool active) {
+    if (variant.mobilePayee) {
+        return;  // no transferee account
+    }
     Checked(typedAccountTokens.Draw(keypad, active));
 }
 
@@ -423,10 +472,7 @@ void TransferInputDialog::DrawPinField(bool active, bool randomFont) {
 }
 
 void TransferInputDialog::ShowPinCount() {
-    CString count;
-    count.Format("%01d", pinCount);
-    pinCountLabel.SetWindowText(count);
-    pinCountLabel.RedrawWindow();
+    keypad_entry::ShowCount(pinCountLabel, pinCount);
 }
 
 void TransferInputDialog::ClearAccountField() {
@@ -516,7 +562,7 @@ void TransferInputDialog::OnKeypadDigit(int position) {
             }
             return;
         case kVerifyCodeField:
-            verifyCodeEdit.SetWindowText(verifyCodeEdit.GetWindowText() + char16_t(shown));
+            keypad_entry::TypeShownDigit(verifyCodeEdit, keypad, position);
             return;
         case kPinField:
             if (pinTokens.IsFull()) {
@@ -552,14 +598,9 @@ void TransferInputDialog::OnBtnBack() {
                 DrawAmountField(true);
             }
             return;
-        case kVerifyCodeField: {
-            CString code = verifyCodeEdit.GetWindowText();
-            if (!code.IsEmpty()) {
-                code.Delete(code.GetLength() - 1);
-                verifyCodeEdit.SetWindowText(code);
-            }
+        case kVerifyCodeField:
+            keypad_entry::DropLastCharacter(verifyCodeEdit);
             return;
-        }
         case kPinField:
             if (pinTokens.Back()) {
                 DrawPinField(true, true);
@@ -759,6 +800,14 @@ void TransferInputDialog::OnTimer(UINT_PTR id) {
 }
 
 HBRUSH TransferInputDialog::OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor) {
+    if (variant.colours != CtlColours::Transfer) {
+        KeypadDialogOnCtlColor(*this, dialogBrush, dc, control, ctlColor);
+        if (variant.colours == CtlColours::KeypadSourceGrey && ctlColor == CTLCOLOR_STATIC &&
+            control != nullptr && control->GetDlgCtrlID() == kFromAccountEdit) {
+            dc->SetBkColor(kGrey);
+        }
+        return dialogBrush;
+    }
     CDialog::OnCtlColor(dc, control, ctlColor);
     if (ctlColor == CTLCOLOR_STATIC && control != nullptr) {
         const int id = control->GetDlgCtrlID();
@@ -838,6 +887,8 @@ TransferInputDialog::Step TransferInputDialog::RunStep(ConfirmStep step) {
         case ConfirmStep::SourceAccount:
             StoreSourceAccount();
             return Step::Next;
+        case ConfirmStep::MobileNumber:
+            return CheckMobileNumber();
     }
     return Step::Next;
 }
@@ -873,15 +924,18 @@ TransferInputDialog::Step TransferInputDialog::CheckPin() {
         pin_step::Check(readerType, *ifd, digits, variant.afterPinAccept);
     switch (verdict.outcome) {
         case pin_step::Outcome::NotAsked:
-            WipeText(form->PIN);
+            if (!variant.pinKeptWhenNotAsked) {
+                WipeText(form->PIN);
+            }
             return Step::Next;
         case pin_step::Outcome::Missing:
-            return Warn(transfer_text::kPinMissing) ? Step::Stay : Step::Ended;
         case pin_step::Outcome::TooShort:
         case pin_step::Outcome::Wrong:
-            if (!Warn(verdict.outcome == pin_step::Outcome::Wrong ? transfer_text::kPinWrong
-                                                                  : transfer_text::kPinTooShort)) {
+            if (!Warn(pin_step::Refusal(verdict.outcome))) {
                 return Step::Ended;
+            }
+            if (verdict.outcome == pin_step::Outcome::Missing) {
+                return Step::Stay;  // nothing to clear
             }
             RefuseField(kPinField);
             return Step::Stay;
@@ -945,7 +999,8 @@ TransferInputDialog::Step TransferInputDialog::CheckAmount() {
 }
 
 TransferInputDialog::Step TransferInputDialog::CheckLimit() {
-    const std::string& limitText = transfereeSource == 1 ? form->AGSELFAMT : form->NAGSELFAMT;
+    const bool agreed = transfereeSource == 1 && !variant.mobilePayee;
+    const std::string& limitText = agreed ? form->AGSELFAMT : form->NAGSELFAMT;
     const std::optional<std::int64_t> limit = AmountLimit(limitText, variant.limitPolicy);
     if (limit && LeadingInteger(amount_) > *limit) {
         if (!Warn(LimitRefusal(*limit))) {
@@ -953,6 +1008,9 @@ TransferInputDialog::Step TransferInputDialog::CheckLimit() {
         }
         RefuseField(kAmountField);
         return Step::Stay;
+    }
+    if (variant.mobilePayee) {
+        return Step::Next;
     }
     if (transfereeSource == 1) {
         listIndex = agreedCombo.GetCurSel() - 1;
@@ -986,6 +1044,24 @@ TransferInputDialog::Step TransferInputDialog::ConfirmFinally() {
         End(rc::kDialogCancelled);
         return Step::Ended;
     }
+    return Step::Next;
+}
+
+TransferInputDialog::Step TransferInputDialog::CheckMobileNumber() {
+    const CString number = mobileNoEdit.GetWindowText();
+    const std::u16string& digits = number.Str();
+    const bool valid = !digits.empty() && digits.size() <= 10 &&
+                       std::all_of(digits.begin(), digits.end(),
+                                   [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    if (!valid) {
+        if (!Warn(transfer_text::kMobileNoInvalid)) {
+            return Step::Ended;
+        }
+        DrawPinField(false);
+        DrawAmountField(false);
+        return Step::Stay;
+    }
+    form->DepositAccount = CStringToBig5(number);
     return Step::Next;
 }
 

@@ -143,6 +143,14 @@ public:
     CString ownBankName;
     CStatic ownBankLabel;  // 1055
 
+    // The mobile-number side.
+    CEdit mobileNoEdit;             // 1080
+    CEdit mobileNameEdit;           // 1081
+    CEdit mobileBankEdit;           // 1082
+    CColorStatic fraudNoticeLabel;  // 1084
+    CStatic freeTransfersLabel;     // 1085
+    CString freeTransfersText;
+
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
@@ -190,6 +198,8 @@ private:
     Step CheckLimit();
     Step CheckVerifyCode();
     void StoreSourceAccount();
+    Step CheckMobileNumber();
+    void ShowMobilePayee();
     Step ConfirmFinally();
     void WriteFinally();
 

@@ -26,6 +26,7 @@ inline constexpr const char16_t* kAccountInvalid = u"您輸入的帳號資料錯
 inline constexpr const char16_t* kAmountMissing = u"請輸入轉帳金額";
 inline constexpr const char16_t* kAmountZero = u"轉帳金額輸入有錯，請重新輸入";
 inline constexpr const char* kAmountOverLimit = "轉帳金額不可超過 %05lld, 請重新輸入";
+inline constexpr const char16_t* kMobileNoInvalid = u"手機門號帳戶有誤請重新輸入";
 inline constexpr const char16_t* kVerifyCodeMissing = u"請輸入交易驗證碼";
 inline constexpr const char16_t* kVerifyCodeWrong = u"交易驗證碼錯誤，請重新輸入";
 

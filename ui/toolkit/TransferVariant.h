@@ -25,6 +25,7 @@ enum class ConfirmStep {
     FinalAlert,     // the closing warning box with its own texts
     FinalWrites,    // what the row writes after the warning box was confirmed
     SourceAccount,  // OutAccount and AccountIndex from the chosen card account
+    MobileNumber,   // the payee's mobile number (edit 1080), DepositAccount
 };
 
 // Where the source account shown after "700/" comes from.
@@ -34,6 +35,14 @@ enum class SourceAccount {
     Giro,              // DADAAccount as it is
     AsHeld,            // IssuerAccount as the form holds it, shown without "700/"
     CardAccounts,      // chosen in combo 1054 among the card's own accounts
+    Last14,            // the last 14 characters of fourteen "0" and IssuerAccount, without "700/"
+};
+
+// The colours of the controls on the dialog's grey.
+enum class CtlColours {
+    Transfer,          // edits 1030 and 1043 on white, the labels on grey
+    Keypad,            // KeypadDialogOnCtlColor
+    KeypadSourceGrey,  // KeypadDialogOnCtlColor, and edit 1043 on grey
 };
 
 // The numbers of the typed-account and the common-list fields.
@@ -97,4 +106,12 @@ struct TransferVariant {
     bool setDataDebugLines = false;         // "agreed acount:\n", "common acount:\n"
     bool debugLineEndsLine = true;          // the confirm button's line ends with "\n"
     int helpId = 1078;                      // the explanatory label: help text 1078 or hint 1057
+
+    // The mobile-number side: the payee's bank, number and name shown from the form (DepositBank
+    // := mobileBank), the fixed anti-fraud notice 1084, no transferee account and no lists, the
+    // limit always from NAGSELFAMT; the dialog opens in the amount field.
+    bool mobilePayee = false;
+    bool freeTransfers = false;        // label 1085 shows PreferentialTimes
+    bool pinKeptWhenNotAsked = false;  // a PIN the reader takes leaves the form's PIN as it is
+    CtlColours colours = CtlColours::Transfer;
 };
