@@ -7,6 +7,7 @@
 #include "CryptUtil.h"
 #include "CryptoBytes.h"
 #include "DebugOutput.h"
+#include "ExceptionTrace.h"
 #include "FiscCard.h"
 #include "IfdReader.h"
 #include "MessageBox.h"
@@ -21,12 +22,13 @@ constexpr std::size_t kMaxReaderNameBytes = 127;
 // Polls the customer has to pull the card out and insert it again.
 constexpr int kCardInOutPolls = 600;
 
-// Runs a handler body; an exception becomes 99.
+// Runs the body of the handler of a command; an exception is traced and becomes 99.
 template <typename Body>
-std::int32_t Guarded(Body body) {
+std::int32_t Guarded(std::string_view command, Body body) {
     try {
         return body();
     } catch (...) {
+        TraceCurrentException(command);
         return rc::kException;
     }
 }
@@ -44,13 +46,10 @@ CardDisposition ToDisposition(std::int16_t disposition) {
     }
 }
 
-// The result of a PIN command: the reader's code when the exchange failed, else the card's
-// status word when it is not 9000.
-std::int32_t PinResult(std::int32_t transmit, std::uint32_t sw) {
-    if (transmit != rc::kOk) {
-        return transmit;
-    }
-    return sw == kCardOk ? rc::kOk : static_cast<std::int32_t>(sw);
+// The result of a command that answers the card's status word: the reader's code when the
+// exchange failed, else that of the status word.
+std::int32_t StatusResult(std::int32_t transmit, std::uint32_t sw) {
+    return transmit != rc::kOk ? transmit : rc::CardStatusResult(sw);
 }
 
 // Records a failed PIN check or change in MessageText and the debug output (no PIN in it).
@@ -64,11 +63,11 @@ void ReportPinFailure(std::array<char, CATMUtility::kTextSize>& messageText, con
 }  // namespace
 
 std::int32_t CATMUtility::ConnectReader() {
-    return Guarded([&] { return IFD_ConnectReader(Ifd); });
+    return Guarded("ConnectReader", [&] { return IFD_ConnectReader(Ifd); });
 }
 
 std::int32_t CATMUtility::DisConnectReader() {
-    return Guarded([&] {
+    return Guarded("DisConnectReader", [&] {
         IFD_DisConnectReader(Ifd);
         return rc::kOk;
     });
@@ -76,7 +75,7 @@ std::int32_t CATMUtility::DisConnectReader() {
 
 std::int32_t CATMUtility::ListReaders(const std::string& challenge, std::string& answer,
                                       TextList& readers) {
-    return Guarded([&] {
+    return Guarded("ListReaders", [&] {
         answer = CCryptUtil().challengeAES(challenge);
         if (answer.empty()) {
             FormatLastError(*this, "Decrypt challenge data failed");
@@ -87,7 +86,7 @@ std::int32_t CATMUtility::ListReaders(const std::string& challenge, std::string&
 }
 
 std::int32_t CATMUtility::CheckCardInsert(const std::string& readerName, int& state) {
-    return Guarded([&] {
+    return Guarded("CheckCardInsert", [&] {
         if (readerName.size() > kMaxReaderNameBytes) {
             return platform::pcsc::kUnknownReader;
         }
@@ -97,7 +96,7 @@ std::int32_t CATMUtility::CheckCardInsert(const std::string& readerName, int& st
 
 std::int32_t CATMUtility::ReConnectCard(const std::string& readerName,
                                         std::int16_t initialization) {
-    return Guarded([&] {
+    return Guarded("ReConnectCard", [&] {
         if (readerName.size() > kMaxReaderNameBytes) {
             return platform::pcsc::kUnknownReader;
         }
@@ -107,25 +106,25 @@ std::int32_t CATMUtility::ReConnectCard(const std::string& readerName,
 }
 
 std::int32_t CATMUtility::ConnectCard(const std::string& readerName) {
-    return Guarded([&] { return IFD_ConnectCard(Ifd, readerName); });
+    return Guarded("ConnectCard", [&] { return IFD_ConnectCard(Ifd, readerName); });
 }
 
 std::int32_t CATMUtility::DisConnectCard(std::int16_t disposition) {
-    return Guarded([&] {
+    return Guarded("DisConnectCard", [&] {
         IFD_DisConnectCard(Ifd, ToDisposition(disposition));
         return rc::kOk;
     });
 }
 
 std::int32_t CATMUtility::CheckCardInOut(const std::string& readerName) {
-    return Guarded([&] {
+    return Guarded("CheckCardInOut", [&] {
         const std::int32_t reset = IFD_ResetConnection(Ifd, readerName);
         return reset != rc::kOk ? reset : InnerCardInOut(Ifd, kCardInOutPolls);
     });
 }
 
 std::int32_t CATMUtility::VerifyPIN(const std::string& pin) {
-    return Guarded([&] {
+    return Guarded("VerifyPIN", [&] {
         if (pin.empty() || pin == "null") {
             crypto::Wipe(CachedPinBlock);
             crypto::Wipe(Form.PIN);
@@ -133,7 +132,7 @@ std::int32_t CATMUtility::VerifyPIN(const std::string& pin) {
         }
         std::uint32_t sw = 0;
         const std::int32_t transmit = IFD_VerifyPIN(Ifd, pin, sw);
-        const std::int32_t result = PinResult(transmit, sw);
+        const std::int32_t result = StatusResult(transmit, sw);
         crypto::Wipe(CachedPinBlock);
         if (result == rc::kOk) {
             CachedPinBlock = pin;
@@ -145,11 +144,11 @@ std::int32_t CATMUtility::VerifyPIN(const std::string& pin) {
 }
 
 std::int32_t CATMUtility::ChangePassword(const std::string& newPin) {
-    return Guarded([&] {
+    return Guarded("ChangePassword", [&] {
         OutputDebugStringW(u"In CATMUtility::ChangePassword\n");
         std::uint32_t sw = 0;
         const std::int32_t transmit = IFD_ChangePIN(Ifd, newPin, sw);
-        const std::int32_t result = PinResult(transmit, sw);
+        const std::int32_t result = StatusResult(transmit, sw);
         crypto::Wipe(CachedPinBlock);
         if (result == rc::kOk) {
             CachedPinBlock = newPin;
@@ -161,15 +160,13 @@ std::int32_t CATMUtility::ChangePassword(const std::string& newPin) {
 }
 
 std::int32_t CATMUtility::IssuerId(std::string& issuerId) {
-    return Guarded([&] {
+    return Guarded("IssuerId", [&] {
         issuerId.clear();
         std::string issuer;
-        const std::int32_t result = FISC_ReadIssuerRecord(Ifd, issuer);
+        const std::int32_t read = FISC_ReadIssuerRecord(Ifd, issuer);
+        const std::int32_t result = StatusResult(read, Ifd.lastSW);
         if (result != rc::kOk) {
             return result;
-        }
-        if (Ifd.lastSW != kCardOk) {
-            return static_cast<std::int32_t>(Ifd.lastSW);
         }
         issuerId = issuer;
         Form.IssuerId = issuer;
@@ -178,14 +175,12 @@ std::int32_t CATMUtility::IssuerId(std::string& issuerId) {
 }
 
 std::int32_t CATMUtility::IssuerAccount() {
-    return Guarded([&] {
+    return Guarded("IssuerAccount", [&] {
         std::string account;
-        const std::int32_t result = FISC_ReadPrimaryAccount(Ifd, account);
+        const std::int32_t read = FISC_ReadPrimaryAccount(Ifd, account);
+        const std::int32_t result = StatusResult(read, Ifd.lastSW);
         if (result != rc::kOk) {
             return result;
-        }
-        if (Ifd.lastSW != kCardOk) {
-            return static_cast<std::int32_t>(Ifd.lastSW);
         }
         PrimaryAccount = account;
         Form.IssuerAccount = account;
@@ -194,14 +189,19 @@ std::int32_t CATMUtility::IssuerAccount() {
 }
 
 std::int32_t CATMUtility::CardAccounts(TextList& accounts) {
-    return Guarded([&] {
+    return Guarded("CardAccounts", [&] {
         accounts.clear();
-        return FISC_ListAccounts(Ifd, accounts);
+        const std::int32_t result = FISC_ListAccounts(Ifd, accounts);
+        // No account and a last record without a usable answer: the card's answer was malformed.
+        if (result == rc::kOk && accounts.empty() && Ifd.lastSW == 0) {
+            return rc::kMalformedCardAnswer;
+        }
+        return result;
     });
 }
 
 std::int32_t CATMUtility::CardAccountsChecked(const std::string& title, TextList& accounts) {
-    return Guarded([&] {
+    return Guarded("CardAccountsChecked", [&] {
         const std::int32_t result = CardAccounts(accounts);
         const char* problem = nullptr;
         if (result != rc::kOk) {

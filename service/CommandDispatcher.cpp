@@ -4,6 +4,7 @@
 #include "CommandTable.h"
 #include "CryptoBytes.h"
 #include "DebugOutput.h"
+#include "ExceptionTrace.h"
 #include "ReplyText.h"
 #include "ResultCodes.h"
 
@@ -41,6 +42,7 @@ CommandOutcome Invoke(const CommandRow& row, CATMUtility& state, const RequestPi
     try {
         return row.invoke(state, pieces, reply);
     } catch (...) {
+        TraceCurrentException(row.word);
         return {rc::kException, true};
     }
 }
