@@ -1,5 +1,6 @@
 #include "LayerMessageBox.h"
 
+#include "ApplicationName.h"
 #include "MessageLoop.h"
 #include "WindowModel.h"
 
@@ -13,7 +14,11 @@ int RunMessageBox(const MessageBoxRequest& request, WindowModel* owner) {
     if (loop.Queue()->StopRequested()) {
         return DefaultMessageBoxAnswer(request.type);
     }
-    WindowModel box(request, owner != nullptr ? owner : loop.TopModal());
+    MessageBoxRequest shown = request;
+    if (shown.caption.IsEmpty()) {
+        shown.caption = ApplicationName();
+    }
+    WindowModel box(shown, owner != nullptr ? owner : loop.TopModal());
     box.State().modal = true;
     box.Show(true);
     loop.RunModal(box);

@@ -65,7 +65,7 @@ BOOL TestDialog::OnInitDialog() {
 BOOL TestDialog::PreTranslateMessage(MSG* message) {
     keys.push_back(*message);
     if (refuseKeys && message->message == WM_KEYDOWN) {
-        MessageBox(u"為避免交易資料遭竄改，\n請使用畫面上的數字鍵盤", u"", MB_OK);
+        MessageBox(u"為避免交易資料遭竄改，\n請使用畫面上的數字鍵盤");
         return TRUE;
     }
     return CDialog::PreTranslateMessage(message);
@@ -104,6 +104,7 @@ void TestDialog::OnConfirm() {
 void TestDialog::OnAsk() {
     commands.push_back(kAsk);
     askAnswer = MessageBox(u"是否確定", u"詢問", MB_OKCANCEL | MB_ICONQUESTION);
+    endedDuringAsk = HasEnded();
     EndDialog(askAnswer == IDOK ? 0 : 8990);
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "ApplicationName.h"
 #include "Clock.h"
 #include "HeadlessDialogTest.h"
 #include "HeadlessHost.h"
@@ -72,7 +73,7 @@ TEST_F(DialogLayer, RefusedKeysShowTheBoxAndNeverReachTheControl) {
     ASSERT_EQ(host.MessageBoxes().size(), 4U);
     for (const auto& box : host.MessageBoxes()) {
         EXPECT_EQ(box.request.text, kRefusal);
-        EXPECT_EQ(box.request.caption, u"");
+        EXPECT_EQ(box.request.caption, platform::ApplicationName()) << "a box without a caption";
         EXPECT_EQ(box.request.type, MB_OK);
         EXPECT_EQ(box.ownerTemplate, test_dialog::kTemplateId);
     }
@@ -129,8 +130,18 @@ TEST_F(DialogLayer, ParentTimerFiresDuringANestedBoxAndTheFirstResultIsKept) {
     // The countdown runs out while the box is open; the answer's EndDialog(0) comes too late.
     EXPECT_EQ(dialog.DoModal(), 9950);
     EXPECT_EQ(dialog.askAnswer, IDOK);
+    EXPECT_TRUE(dialog.endedDuringAsk) << "the handler can tell";
     ASSERT_EQ(host.MessageBoxes().size(), 1U);
     EXPECT_EQ(host.MessageBoxes()[0].request.type, MB_OKCANCEL | MB_ICONQUESTION);
+    EXPECT_EQ(host.MessageBoxes()[0].request.caption, u"詢問");
     EXPECT_EQ(clock.Now(), 10000ms);
+}
+
+TEST_F(DialogLayer, ADialogStillOpenAfterItsBoxHasNotEnded) {
+    Script([](ScriptedWindow& window) { window.Click(test_dialog::kAsk); });
+    host.OnMessageBox([](const platform::ScriptedBox& box) { box.AnswerAfter(1s, IDCANCEL); });
+    EXPECT_EQ(dialog.DoModal(), 8990);
+    EXPECT_FALSE(dialog.endedDuringAsk);
+    EXPECT_FALSE(dialog.HasEnded()) << "closed, nothing open to end";
 }
 }  // namespace
