@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "BuildSettings.h"
+#include "resources/settings/BuildSettings.h"
 
 namespace {
 

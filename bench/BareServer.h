@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "ServerContext.h"
+#include "server/ServerContext.h"
 
 // The least libwebsockets server that answers like the request server: the same listener (TLS
 // and plain HTTP on one loopback port, the same TLS files), every POST body and every WebSocket

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "ATMUtility.h"
 #include "BareServer.h"
-#include "BuildSettings.h"
-#include "CertificateFolder.h"
-#include "LoopbackPorts.h"
-#include "RawHttp.h"
-#include "RequestServer.h"
-#include "WebSocketClient.h"
+#include "resources/settings/BuildSettings.h"
+#include "server/RequestServer.h"
+#include "session/ATMUtility.h"
+#include "support/CertificateFolder.h"
+#include "support/LoopbackPorts.h"
+#include "support/RawHttp.h"
+#include "support/WebSocketClient.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <thread>
 #include <vector>
 
-#include "CertificateFolder.h"
-#include "ChildProcess.h"
-#include "LoopbackPorts.h"
-#include "ServiceProcess.h"
-#include "VirtualDesktop.h"
+#include "support/CertificateFolder.h"
+#include "support/ChildProcess.h"
+#include "support/LoopbackPorts.h"
+#include "support/ServiceProcess.h"
+#include "support/VirtualDesktop.h"
 
 namespace {
 

@@ -5,7 +5,7 @@ math(EXPR size "${hexLength} / 2")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
 file(WRITE "${OUTPUT}"
 "// Generated from ${INPUT}; do not edit.
-#include \"ResourceData.h\"
+#include \"resources/ResourceData.h\"
 
 namespace resources {
 namespace {

@@ -27,7 +27,7 @@ foreach(name IN LISTS required)
 endforeach()
 file(WRITE "${OUTPUT}.tmp"
 "// Generated from the settings file of the build; do not edit.
-#include \"BuildSettings.h\"
+#include \"resources/settings/BuildSettings.h\"
 
 namespace {
 BuildSettings Load() {

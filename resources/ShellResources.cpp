@@ -1,4 +1,4 @@
-#include "ShellResources.h"
+#include "resources/ShellResources.h"
 
 namespace resources {
 namespace {

@@ -2,11 +2,11 @@
 // loopback until it is closed from its tray menu, or by SIGINT or SIGTERM.
 #include <cstdlib>
 
-#include "ATMUtility.h"
-#include "GuiApplication.h"
-#include "PostMainApp.h"
-#include "QtWindowHost.h"
-#include "TrayNotifyIcon.h"
+#include "qt/GuiApplication.h"
+#include "qt/QtWindowHost.h"
+#include "qt/TrayNotifyIcon.h"
+#include "session/ATMUtility.h"
+#include "shell/PostMainApp.h"
 
 namespace {
 

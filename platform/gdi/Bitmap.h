@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "WinTypes.h"
+#include "gdi/WinTypes.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "DeviceContext.h"
+#include "gdi/DeviceContext.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "QtBridge.h"
+#include "gdi/QtBridge.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CString.h"
-#include "GdiObjects.h"
-#include "WinTypes.h"
+#include "base/CString.h"
+#include "gdi/GdiObjects.h"
+#include "gdi/WinTypes.h"
 
 inline constexpr int TRANSPARENT = 1;
 inline constexpr int OPAQUE = 2;

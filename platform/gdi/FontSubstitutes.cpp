@@ -1,4 +1,4 @@
-#include "FontSubstitutes.h"
+#include "gdi/FontSubstitutes.h"
 
 #include <utility>
 

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "Bitmap.h"
-#include "WinTypes.h"
+#include "gdi/Bitmap.h"
+#include "gdi/WinTypes.h"
 
 class CDC;
 

@@ -1,8 +1,8 @@
-#include "Picture.h"
+#include "gdi/Picture.h"
 
 #include <QImage>
 
-#include "QtBridge.h"
+#include "gdi/QtBridge.h"
 
 namespace platform {
 

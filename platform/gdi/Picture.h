@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "Bitmap.h"
+#include "gdi/Bitmap.h"
 
 namespace platform {
 

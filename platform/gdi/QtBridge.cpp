@@ -1,4 +1,4 @@
-#include "QtBridge.h"
+#include "gdi/QtBridge.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "FontSubstitutes.h"
+#include "gdi/FontSubstitutes.h"
 
 namespace platform {
 

@@ -6,9 +6,9 @@
 #include <QImage>
 #include <QString>
 
-#include "Bitmap.h"
-#include "CString.h"
-#include "GdiObjects.h"
+#include "base/CString.h"
+#include "gdi/Bitmap.h"
+#include "gdi/GdiObjects.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "GuiApplication.h"
+#include "qt/GuiApplication.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -6,7 +6,7 @@
 #include <QPixmap>
 #include <QSocketNotifier>
 
-#include "StopSignals.h"
+#include "base/StopSignals.h"
 
 namespace platform {
 

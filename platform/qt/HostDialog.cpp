@@ -1,4 +1,4 @@
-#include "HostDialog.h"
+#include "qt/HostDialog.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -20,10 +20,10 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
-#include "GdiObjects.h"
-#include "KeyMap.h"
-#include "QtBridge.h"
-#include "WindowMessages.h"
+#include "gdi/GdiObjects.h"
+#include "gdi/QtBridge.h"
+#include "qt/KeyMap.h"
+#include "window/WindowMessages.h"
 
 namespace platform {
 namespace {

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "WindowHost.h"
+#include "window/WindowHost.h"
 
 class QLabel;
 

@@ -1,8 +1,8 @@
-#include "KeyMap.h"
+#include "qt/KeyMap.h"
 
 #include <utility>
 
-#include "WindowMessages.h"
+#include "window/WindowMessages.h"
 
 namespace platform {
 namespace {

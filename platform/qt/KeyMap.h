@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "WinTypes.h"
+#include "gdi/WinTypes.h"
 
 namespace platform {
 

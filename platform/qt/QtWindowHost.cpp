@@ -1,4 +1,4 @@
-#include "QtWindowHost.h"
+#include "qt/QtWindowHost.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -11,10 +11,10 @@
 #include <memory>
 #include <utility>
 
-#include "Clock.h"
-#include "HostDialog.h"
-#include "MessageLoop.h"
-#include "QtBridge.h"
+#include "base/Clock.h"
+#include "gdi/QtBridge.h"
+#include "qt/HostDialog.h"
+#include "window/MessageLoop.h"
 
 namespace platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "WindowHost.h"
+#include "window/WindowHost.h"
 
 class QImage;
 class QWidget;
@@ -13,8 +13,8 @@ namespace platform {
 // GUI thread once the QApplication exists, install it (SetWindowHost), and run the dialogs on
 // other threads: the host builds each window from its template (fixed base units per font, fonts
 // through the substitution table), mirrors the model, shows the pictures the code drew, forwards
-// the user's input to the window's loop, and shows message boxes modal to their owner. Keys are held
-// back from the widgets and handed to the window's key filter first; those it lets through are
+// the user's input to the window's loop, and shows message boxes modal to their owner. Keys are
+// held back from the widgets and handed to the window's key filter first; those it lets through are
 // delivered to the widget afterwards.
 class QtWindowHost final : public WindowHost {
 public:

@@ -1,11 +1,11 @@
-#include "TrayNotifyIcon.h"
+#include "qt/TrayNotifyIcon.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
-#include "QtBridge.h"
+#include "gdi/QtBridge.h"
 
 namespace {
 

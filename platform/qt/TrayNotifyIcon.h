@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "CString.h"
-#include "WinTypes.h"
+#include "base/CString.h"
+#include "gdi/WinTypes.h"
 
 class QSystemTrayIcon;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DeviceContext.h"
+#include "gdi/DeviceContext.h"
 
 namespace platform {
 

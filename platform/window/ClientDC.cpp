@@ -1,6 +1,6 @@
-#include "ClientDC.h"
+#include "window/ClientDC.h"
 
-#include "WindowModel.h"
+#include "window/WindowModel.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DeviceContext.h"
-#include "Wnd.h"
+#include "gdi/DeviceContext.h"
+#include "window/Wnd.h"
 
 // Draws on a window or control: what it draws shows over the window's client area (over its
 // controls) from the next flush until the window is closed or drawn over again.

@@ -1,10 +1,10 @@
-#include "ComboOrder.h"
+#include "window/ComboOrder.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
-#include "CodePage.h"
+#include "base/CodePage.h"
 
 namespace platform {
 namespace {

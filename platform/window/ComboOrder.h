@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CString.h"
+#include "base/CString.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
-#include "Controls.h"
+#include "window/Controls.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "ComboOrder.h"
-#include "WindowModel.h"
+#include "window/ComboOrder.h"
+#include "window/WindowModel.h"
 
 using platform::ControlKind;
 using platform::ControlState;

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "Wnd.h"
+#include "window/Wnd.h"
 
 // The controls of a dialog, with the operations their kinds have.
 

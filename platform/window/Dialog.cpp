@@ -1,10 +1,10 @@
-#include "Dialog.h"
+#include "window/Dialog.h"
 
 #include <cstdlib>
 #include <string>
 
-#include "MessageLoop.h"
-#include "WindowModel.h"
+#include "window/MessageLoop.h"
+#include "window/WindowModel.h"
 
 using platform::ControlKind;
 using platform::MessageLoop;

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "Controls.h"
-#include "DialogTemplate.h"
-#include "Wnd.h"
+#include "window/Controls.h"
+#include "window/DialogTemplate.h"
+#include "window/Wnd.h"
 
 namespace platform {
 class WindowModel;

@@ -1,4 +1,4 @@
-#include "DialogTemplate.h"
+#include "window/DialogTemplate.h"
 
 namespace platform {
 namespace {

@@ -4,7 +4,7 @@
 #include <span>
 #include <string_view>
 
-#include "WinTypes.h"
+#include "gdi/WinTypes.h"
 
 namespace platform {
 

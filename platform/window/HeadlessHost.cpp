@@ -1,10 +1,10 @@
-#include "HeadlessHost.h"
+#include "window/HeadlessHost.h"
 
 #include <stdexcept>
 
-#include "MessageLoop.h"
-#include "WindowMessages.h"
-#include "WindowModel.h"
+#include "window/MessageLoop.h"
+#include "window/WindowMessages.h"
+#include "window/WindowModel.h"
 
 namespace platform {
 namespace {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Clock.h"
-#include "WindowHost.h"
+#include "base/Clock.h"
+#include "window/WindowHost.h"
 
 namespace platform {
 

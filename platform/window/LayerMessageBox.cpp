@@ -1,8 +1,8 @@
-#include "LayerMessageBox.h"
+#include "window/LayerMessageBox.h"
 
-#include "ApplicationName.h"
-#include "MessageLoop.h"
-#include "WindowModel.h"
+#include "base/ApplicationName.h"
+#include "window/MessageLoop.h"
+#include "window/WindowModel.h"
 
 namespace platform {
 

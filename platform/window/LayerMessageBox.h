@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MessageBox.h"
+#include "base/MessageBox.h"
 
 namespace platform {
 

@@ -1,8 +1,8 @@
-#include "MessageLoop.h"
+#include "window/MessageLoop.h"
 
 #include <algorithm>
 
-#include "WindowModel.h"
+#include "window/WindowModel.h"
 
 namespace platform {
 namespace {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "Clock.h"
-#include "MessageQueue.h"
-#include "WindowHost.h"
+#include "base/Clock.h"
+#include "window/MessageQueue.h"
+#include "window/WindowHost.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "MessageQueue.h"
+#include "window/MessageQueue.h"
 
 #include <utility>
 

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <optional>
 
-#include "Clock.h"
-#include "WindowHost.h"
+#include "base/Clock.h"
+#include "window/WindowHost.h"
 
 namespace platform {
 

@@ -1,9 +1,9 @@
-#include "WindowHost.h"
+#include "window/WindowHost.h"
 
 #include <atomic>
 
-#include "LayerMessageBox.h"
-#include "MessageBox.h"
+#include "base/MessageBox.h"
+#include "window/LayerMessageBox.h"
 
 namespace platform {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "CString.h"
-#include "WindowState.h"
+#include "base/CString.h"
+#include "window/WindowState.h"
 
 namespace platform {
 

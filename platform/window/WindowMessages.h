@@ -1,6 +1,6 @@
 #pragma once
 
-#include "WinTypes.h"
+#include "gdi/WinTypes.h"
 
 class CWnd;
 class CDC;

@@ -1,13 +1,13 @@
-#include "WindowModel.h"
+#include "window/WindowModel.h"
 
 #include <atomic>
 #include <utility>
 
-#include "BitmapDC.h"
-#include "Controls.h"
-#include "Dialog.h"
-#include "FontSubstitutes.h"
-#include "MessageLoop.h"
+#include "gdi/FontSubstitutes.h"
+#include "window/BitmapDC.h"
+#include "window/Controls.h"
+#include "window/Dialog.h"
+#include "window/MessageLoop.h"
 
 namespace platform {
 namespace {

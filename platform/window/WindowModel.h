@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "DialogTemplate.h"
-#include "MessageBox.h"
-#include "WindowHost.h"
-#include "WindowMessages.h"
-#include "WindowState.h"
+#include "base/MessageBox.h"
+#include "window/DialogTemplate.h"
+#include "window/WindowHost.h"
+#include "window/WindowMessages.h"
+#include "window/WindowState.h"
 
 class CWnd;
 class CDialog;

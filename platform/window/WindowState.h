@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Bitmap.h"
-#include "CString.h"
-#include "DialogTemplate.h"
-#include "MessageBox.h"
+#include "base/CString.h"
+#include "base/MessageBox.h"
+#include "gdi/Bitmap.h"
+#include "window/DialogTemplate.h"
 
 namespace platform {
 

@@ -1,11 +1,11 @@
-#include "Wnd.h"
+#include "window/Wnd.h"
 
 #include <utility>
 
-#include "Dialog.h"
-#include "LayerMessageBox.h"
-#include "MessageLoop.h"
-#include "WindowModel.h"
+#include "window/Dialog.h"
+#include "window/LayerMessageBox.h"
+#include "window/MessageLoop.h"
+#include "window/WindowModel.h"
 
 using platform::ControlKind;
 using platform::ControlState;

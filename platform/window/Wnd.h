@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CString.h"
-#include "DeviceContext.h"
-#include "GdiObjects.h"
-#include "MessageBox.h"
-#include "WinTypes.h"
-#include "WindowMessages.h"
+#include "base/CString.h"
+#include "base/MessageBox.h"
+#include "gdi/DeviceContext.h"
+#include "gdi/GdiObjects.h"
+#include "gdi/WinTypes.h"
+#include "window/WindowMessages.h"
 
 namespace platform {
 class WindowModel;

@@ -1,17 +1,14 @@
 #include <iterator>
 
-#include "DialogTemplate.h"
-#include "Templates.h"
+#include "resources/templates/Templates.h"
+#include "window/DialogTemplate.h"
 
 namespace {
 
 // Every template of the program; one line a template.
 const platform::DialogTemplate* const kTemplates[] = {
-    &resources::kTemplate190,
-    &resources::kTemplate191,
-    &resources::kTemplate211,
-    &resources::kTemplate212,
-    &resources::kTemplate222,
+    &resources::kTemplate190, &resources::kTemplate191, &resources::kTemplate211,
+    &resources::kTemplate212, &resources::kTemplate222,
 };
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "Templates.h"
+#include "resources/templates/Templates.h"
 
 namespace {
 

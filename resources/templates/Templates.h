@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DialogTemplate.h"
+#include "window/DialogTemplate.h"
 
 // The dialog templates of the program, one file each, listed in DialogTemplates.cpp.
 namespace resources {

@@ -1,12 +1,12 @@
-#include "ATMUtility.h"
+#include "session/ATMUtility.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-#include "DebugOutput.h"
-#include "ResourceData.h"
-#include "TextHelpers.h"
+#include "base/DebugOutput.h"
+#include "resources/ResourceData.h"
+#include "session/TextHelpers.h"
 
 TEST(ATMUtility, StartsEmptyWithAResetForm) {
     const CATMUtility state;

@@ -1,11 +1,11 @@
-#include "BuildSettings.h"
+#include "resources/settings/BuildSettings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <regex>
 
-#include "CryptUtil.h"
+#include "crypto/CryptUtil.h"
 
 TEST(BuildSettings, DevelopmentSettingsAreCompiledIn) {
     EXPECT_EQ(GetBuildSettings().PrivateKeyPassword, "3806");

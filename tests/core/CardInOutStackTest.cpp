@@ -4,10 +4,10 @@
 
 #include <future>
 
-#include "CardInOut.h"
-#include "CardRig.h"
-#include "HeadlessHost.h"
-#include "IfdReader.h"
+#include "prompt/CardInOut.h"
+#include "reader/IfdReader.h"
+#include "support/CardRig.h"
+#include "window/HeadlessHost.h"
 
 namespace {
 

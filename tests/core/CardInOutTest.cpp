@@ -1,22 +1,22 @@
 // The card re-insert prompt on the in-process fake of PC/SC, the headless window host and a
 // virtual clock on which the customer acts at given times.
-#include "CardInOut.h"
+#include "prompt/CardInOut.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
 
-#include "BitmapDC.h"
-#include "Clock.h"
-#include "DebugOutput.h"
-#include "FakePcsc.h"
-#include "FinancialCard.h"
-#include "HeadlessHost.h"
-#include "IfdReader.h"
-#include "MessageLoop.h"
-#include "Picture.h"
-#include "ResourceData.h"
+#include "base/Clock.h"
+#include "base/DebugOutput.h"
+#include "cardsim/FinancialCard.h"
+#include "gdi/Picture.h"
+#include "reader/IfdReader.h"
+#include "resources/ResourceData.h"
+#include "support/FakePcsc.h"
+#include "window/BitmapDC.h"
+#include "window/HeadlessHost.h"
+#include "window/MessageLoop.h"
 
 using namespace std::chrono_literals;
 

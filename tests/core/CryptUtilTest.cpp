@@ -1,15 +1,15 @@
-#include "CryptUtil.h"
+#include "crypto/CryptUtil.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "Base64Text.h"
-#include "DebugOutput.h"
-#include "DevelopmentPeer.h"
-#include "HexText.h"
-#include "MessageBoxRecorder.h"
+#include "base/DebugOutput.h"
+#include "crypto/Base64Text.h"
+#include "crypto/HexText.h"
+#include "support/DevelopmentPeer.h"
+#include "support/MessageBoxRecorder.h"
 
 namespace {
 

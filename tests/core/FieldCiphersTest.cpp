@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "BlockCiphers.h"
-#include "CodePage.h"
-#include "CryptUtil.h"
-#include "DevelopmentPeer.h"
-#include "Digests.h"
-#include "EbcdicPacking.h"
-#include "HexText.h"
-#include "RsaPublicKey.h"
+#include "base/CodePage.h"
+#include "crypto/BlockCiphers.h"
+#include "crypto/CryptUtil.h"
+#include "crypto/Digests.h"
+#include "crypto/EbcdicPacking.h"
+#include "crypto/HexText.h"
+#include "crypto/RsaPublicKey.h"
+#include "support/DevelopmentPeer.h"
 
 namespace {
 

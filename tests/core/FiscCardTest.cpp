@@ -1,10 +1,10 @@
-#include "FiscCard.h"
+#include "reader/FiscCard.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "FakeReaderTest.h"
+#include "support/FakeReaderTest.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "IfdReader.h"
+#include "reader/IfdReader.h"
 
 #include <gtest/gtest.h>
 
-#include "CardPinBlock.h"
-#include "FakeReaderTest.h"
-#include "FiscCard.h"
-#include "ResultCodes.h"
-#include "TextHelpers.h"
+#include "reader/CardPinBlock.h"
+#include "reader/FiscCard.h"
+#include "session/ResultCodes.h"
+#include "session/TextHelpers.h"
+#include "support/FakeReaderTest.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Published known-answer vectors for the primitives of the service's cryptography.
 #include <gtest/gtest.h>
 
-#include "BlockCiphers.h"
-#include "CryptUtil.h"
-#include "Digests.h"
-#include "HexText.h"
+#include "crypto/BlockCiphers.h"
+#include "crypto/CryptUtil.h"
+#include "crypto/Digests.h"
+#include "crypto/HexText.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "CardRig.h"
-#include "DebugOutput.h"
-#include "FinancialCard.h"
-#include "FiscCard.h"
-#include "IfdReader.h"
+#include "base/DebugOutput.h"
+#include "cardsim/FinancialCard.h"
+#include "reader/FiscCard.h"
+#include "reader/IfdReader.h"
+#include "support/CardRig.h"
 
 namespace {
 

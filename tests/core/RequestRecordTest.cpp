@@ -1,10 +1,10 @@
-#include "RequestRecord.h"
+#include "session/RequestRecord.h"
 
 #include <gtest/gtest.h>
 
-#include "ATMUtility.h"
-#include "DevelopmentPeer.h"
-#include "ResultCodes.h"
+#include "session/ATMUtility.h"
+#include "session/ResultCodes.h"
+#include "support/DevelopmentPeer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TextHelpers.h"
+#include "session/TextHelpers.h"
 
 #include <gtest/gtest.h>
 

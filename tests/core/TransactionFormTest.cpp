@@ -1,11 +1,11 @@
-#include "TransactionForm.h"
+#include "session/TransactionForm.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "DebugOutput.h"
+#include "base/DebugOutput.h"
 
 namespace {
 

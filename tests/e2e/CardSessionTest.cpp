@@ -8,13 +8,13 @@
 #include <future>
 #include <memory>
 
-#include "CardRig.h"
-#include "CurlClient.h"
-#include "DebugOutput.h"
-#include "DevelopmentPeer.h"
-#include "HeadlessHost.h"
-#include "ServerFixture.h"
-#include "WebSocketClient.h"
+#include "base/DebugOutput.h"
+#include "support/CardRig.h"
+#include "support/CurlClient.h"
+#include "support/DevelopmentPeer.h"
+#include "support/ServerFixture.h"
+#include "support/WebSocketClient.h"
+#include "window/HeadlessHost.h"
 
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;

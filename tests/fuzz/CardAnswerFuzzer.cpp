@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Clock.h"
-#include "FakePcsc.h"
-#include "FinancialCard.h"
-#include "FiscCard.h"
-#include "IfdReader.h"
+#include "base/Clock.h"
+#include "cardsim/FinancialCard.h"
+#include "reader/FiscCard.h"
+#include "reader/IfdReader.h"
+#include "support/FakePcsc.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "ATMUtility.h"
-#include "Clock.h"
-#include "CommandDispatcher.h"
-#include "FakePcsc.h"
-#include "FinancialCard.h"
+#include "base/Clock.h"
+#include "cardsim/FinancialCard.h"
+#include "protocol/CommandDispatcher.h"
+#include "session/ATMUtility.h"
+#include "support/FakePcsc.h"
 
 namespace {
 

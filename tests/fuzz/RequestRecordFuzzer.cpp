@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "BankPeer.h"
-#include "RequestRecord.h"
-#include "ResultCodes.h"
+#include "peer/BankPeer.h"
+#include "session/RequestRecord.h"
+#include "session/ResultCodes.h"
 
 namespace {
 

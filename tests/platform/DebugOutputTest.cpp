@@ -1,4 +1,4 @@
-#include "DebugOutput.h"
+#include "base/DebugOutput.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MessageBox.h"
+#include "base/MessageBox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PcscLite.h"
+#include "pcsc/PcscLite.h"
 
 #include <gtest/gtest.h>
 

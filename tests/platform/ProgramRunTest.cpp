@@ -1,4 +1,4 @@
-#include "ProgramRun.h"
+#include "base/ProgramRun.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

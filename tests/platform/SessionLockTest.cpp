@@ -1,4 +1,4 @@
-#include "SessionLock.h"
+#include "base/SessionLock.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

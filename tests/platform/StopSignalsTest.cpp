@@ -1,4 +1,4 @@
-#include "StopSignals.h"
+#include "base/StopSignals.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

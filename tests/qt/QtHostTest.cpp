@@ -13,12 +13,12 @@
 #include <functional>
 #include <thread>
 
-#include "Bitmap.h"
-#include "DeviceContext.h"
-#include "Picture.h"
-#include "QtTestApplication.h"
-#include "QtWindowHost.h"
-#include "TestDialog.h"
+#include "gdi/Bitmap.h"
+#include "gdi/DeviceContext.h"
+#include "gdi/Picture.h"
+#include "qt/QtWindowHost.h"
+#include "support/QtTestApplication.h"
+#include "support/TestDialog.h"
 
 using test_dialog::TestDialog;
 

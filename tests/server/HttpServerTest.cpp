@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "CurlClient.h"
-#include "RawHttp.h"
-#include "ServerFixture.h"
-#include "ServerHost.h"
+#include "server/ServerHost.h"
+#include "support/CurlClient.h"
+#include "support/RawHttp.h"
+#include "support/ServerFixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

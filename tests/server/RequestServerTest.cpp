@@ -1,5 +1,5 @@
 // Starting and stopping the request server: ports, TLS files, the listening address.
-#include "RequestServer.h"
+#include "server/RequestServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,13 +8,13 @@
 #include <functional>
 #include <string>
 
-#include "ATMUtility.h"
-#include "BuildSettings.h"
-#include "CertificateFolder.h"
-#include "CurlClient.h"
-#include "DebugOutput.h"
-#include "LoopbackPorts.h"
-#include "ServerFixture.h"
+#include "base/DebugOutput.h"
+#include "resources/settings/BuildSettings.h"
+#include "session/ATMUtility.h"
+#include "support/CertificateFolder.h"
+#include "support/CurlClient.h"
+#include "support/LoopbackPorts.h"
+#include "support/ServerFixture.h"
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <string>
 
-#include "ServerFixture.h"
-#include "ServerHost.h"
-#include "WebSocketClient.h"
+#include "server/ServerHost.h"
+#include "support/ServerFixture.h"
+#include "support/WebSocketClient.h"
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;

@@ -4,16 +4,16 @@
 
 #include <optional>
 
-#include "ATMUtility.h"
-#include "Clock.h"
-#include "CommandDispatcher.h"
-#include "DebugOutput.h"
-#include "DevelopmentPeer.h"
-#include "FakePcsc.h"
-#include "FinancialCard.h"
-#include "HeadlessHost.h"
-#include "MessageBoxRecorder.h"
-#include "Pcsc.h"
+#include "base/Clock.h"
+#include "base/DebugOutput.h"
+#include "cardsim/FinancialCard.h"
+#include "pcsc/Pcsc.h"
+#include "protocol/CommandDispatcher.h"
+#include "session/ATMUtility.h"
+#include "support/DevelopmentPeer.h"
+#include "support/FakePcsc.h"
+#include "support/MessageBoxRecorder.h"
+#include "window/HeadlessHost.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;

@@ -1,15 +1,15 @@
-#include "CommandDispatcher.h"
+#include "protocol/CommandDispatcher.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "ATMUtility.h"
-#include "CommandTable.h"
-#include "DebugOutput.h"
-#include "RecordingHandlers.h"
-#include "ReplyText.h"
+#include "base/DebugOutput.h"
+#include "protocol/CommandTable.h"
+#include "protocol/ReplyText.h"
+#include "session/ATMUtility.h"
+#include "support/RecordingHandlers.h"
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;

@@ -1,4 +1,4 @@
-#include "SplitString.h"
+#include "session/SplitString.h"
 
 #include <gtest/gtest.h>
 

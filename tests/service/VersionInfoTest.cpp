@@ -1,4 +1,4 @@
-#include "VersionInfo.h"
+#include "protocol/VersionInfo.h"
 
 #include <gtest/gtest.h>
 

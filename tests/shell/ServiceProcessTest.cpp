@@ -1,7 +1,7 @@
 // The service's executable as a person starts it, on a desktop of the test's own (Xvfb, and the
 // trayer tray host unless a test goes without): its icon, its server, one instance a session,
 // the stop signals, and a desktop without a tray host.
-#include "ServiceProcess.h"
+#include "support/ServiceProcess.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,11 +9,11 @@
 #include <csignal>
 #include <fstream>
 
-#include "CertificateFolder.h"
-#include "CurlClient.h"
-#include "LoopbackPorts.h"
-#include "ServerFixture.h"
-#include "VirtualDesktop.h"
+#include "support/CertificateFolder.h"
+#include "support/CurlClient.h"
+#include "support/LoopbackPorts.h"
+#include "support/ServerFixture.h"
+#include "support/VirtualDesktop.h"
 
 using ::testing::Contains;
 using ::testing::HasSubstr;

@@ -11,18 +11,18 @@
 #include <csignal>
 #include <future>
 
-#include "ATMUtility.h"
-#include "CardRig.h"
-#include "CertificateFolder.h"
-#include "CurlClient.h"
-#include "DebugOutput.h"
-#include "InProcessShell.h"
-#include "PcscLite.h"
-#include "PostMainApp.h"
-#include "QtWindowHost.h"
-#include "ServerFixture.h"
-#include "ServiceProcess.h"
-#include "TrayNotifyIcon.h"
+#include "base/DebugOutput.h"
+#include "pcsc/PcscLite.h"
+#include "qt/QtWindowHost.h"
+#include "qt/TrayNotifyIcon.h"
+#include "session/ATMUtility.h"
+#include "shell/PostMainApp.h"
+#include "support/CardRig.h"
+#include "support/CertificateFolder.h"
+#include "support/CurlClient.h"
+#include "support/InProcessShell.h"
+#include "support/ServerFixture.h"
+#include "support/ServiceProcess.h"
 
 using shell_test::Desktop;
 using shell_test::Eventually;

@@ -15,18 +15,18 @@
 #include <fstream>
 #include <optional>
 
-#include "ATMUtility.h"
-#include "CertificateFolder.h"
-#include "Clock.h"
-#include "CurlClient.h"
-#include "DebugOutput.h"
-#include "HeadlessHost.h"
-#include "InProcessShell.h"
-#include "LoopbackPorts.h"
-#include "PostMainApp.h"
-#include "QtWindowHost.h"
-#include "ServerFixture.h"
-#include "TrayNotifyIcon.h"
+#include "base/Clock.h"
+#include "base/DebugOutput.h"
+#include "qt/QtWindowHost.h"
+#include "qt/TrayNotifyIcon.h"
+#include "session/ATMUtility.h"
+#include "shell/PostMainApp.h"
+#include "support/CertificateFolder.h"
+#include "support/CurlClient.h"
+#include "support/InProcessShell.h"
+#include "support/LoopbackPorts.h"
+#include "support/ServerFixture.h"
+#include "window/HeadlessHost.h"
 
 using shell_test::Desktop;
 using shell_test::Eventually;

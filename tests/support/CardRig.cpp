@@ -1,4 +1,4 @@
-#include "CardRig.h"
+#include "support/CardRig.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +12,8 @@
 #include <sstream>
 #include <thread>
 
-#include "CString.h"
-#include "PcscLite.h"
+#include "base/CString.h"
+#include "pcsc/PcscLite.h"
 
 namespace card_rig {
 namespace {

@@ -1,4 +1,4 @@
-#include "CertificateFolder.h"
+#include "support/CertificateFolder.h"
 
 #include <stdlib.h>
 
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "BuildSettings.h"
+#include "resources/settings/BuildSettings.h"
 
 namespace {
 

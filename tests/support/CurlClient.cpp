@@ -1,4 +1,4 @@
-#include "CurlClient.h"
+#include "support/CurlClient.h"
 
 #include <algorithm>
 #include <cctype>

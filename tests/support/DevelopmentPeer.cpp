@@ -1,4 +1,4 @@
-#include "DevelopmentPeer.h"
+#include "support/DevelopmentPeer.h"
 
 #include <stdexcept>
 

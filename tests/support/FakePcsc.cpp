@@ -1,4 +1,4 @@
-#include "FakePcsc.h"
+#include "support/FakePcsc.h"
 
 #include <algorithm>
 #include <memory>

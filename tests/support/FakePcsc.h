@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
-#include "FinancialCard.h"
-#include "Pcsc.h"
+#include "cardsim/FinancialCard.h"
+#include "pcsc/Pcsc.h"
 
 // An in-process resource manager for tests: readers that hold simulated cards, contexts, card
 // handles with exclusive sharing, and the lists it allocates, all checked as pcsc-lite checks

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "Clock.h"
-#include "DebugOutput.h"
-#include "FakePcsc.h"
-#include "FinancialCard.h"
-#include "HexBytes.h"
-#include "IfdReader.h"
+#include "base/Clock.h"
+#include "base/DebugOutput.h"
+#include "cardsim/FinancialCard.h"
+#include "reader/IfdReader.h"
+#include "support/FakePcsc.h"
+#include "support/HexBytes.h"
 
 // A session of the reader layer on the in-process fake: one reader holding a postal card, a
 // virtual clock and the debug output captured.

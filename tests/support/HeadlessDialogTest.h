@@ -5,9 +5,9 @@
 #include <functional>
 #include <utility>
 
-#include "Clock.h"
-#include "HeadlessHost.h"
-#include "TestDialog.h"
+#include "base/Clock.h"
+#include "support/TestDialog.h"
+#include "window/HeadlessHost.h"
 
 // The test dialog on the headless host with a virtual clock.
 class HeadlessDialogTest : public ::testing::Test {

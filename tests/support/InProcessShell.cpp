@@ -1,4 +1,4 @@
-#include "InProcessShell.h"
+#include "support/InProcessShell.h"
 
 #include <QApplication>
 #include <QMetaObject>
@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "CertificateFolder.h"
-#include "MessageLoop.h"
-#include "PostMainApp.h"
+#include "shell/PostMainApp.h"
+#include "support/CertificateFolder.h"
+#include "window/MessageLoop.h"
 
 namespace shell_test {
 namespace {

@@ -11,8 +11,8 @@
 #include <functional>
 #include <memory>
 
-#include "GuiApplication.h"
-#include "VirtualDesktop.h"
+#include "qt/GuiApplication.h"
+#include "support/VirtualDesktop.h"
 
 class CATMUtility;
 class CPOSTMainApp;

@@ -1,4 +1,4 @@
-#include "LoopbackStream.h"
+#include "support/LoopbackStream.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "LoopbackPorts.h"
+#include "support/LoopbackPorts.h"
 
 namespace {
 

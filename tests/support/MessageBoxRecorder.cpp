@@ -1,4 +1,4 @@
-#include "MessageBoxRecorder.h"
+#include "support/MessageBoxRecorder.h"
 
 MessageBoxRecorder::MessageBoxRecorder()
     : previous_(platform::SetMessageBoxHandler([this](const platform::MessageBoxRequest& box) {

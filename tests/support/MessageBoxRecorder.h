@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "MessageBox.h"
+#include "base/MessageBox.h"
 
 // Records the message boxes shown while it lives and answers each with IDOK.
 class MessageBoxRecorder {

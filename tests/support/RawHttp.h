@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "LoopbackStream.h"
+#include "support/LoopbackStream.h"
 
 // HTTP/1.1 written and read by hand on a LoopbackStream, for what a library client hides:
 // interleaved bodies, missing lengths, connections the server closes.

@@ -1,10 +1,10 @@
-#include "RecordingHandlers.h"
+#include "support/RecordingHandlers.h"
 
 #include <stdexcept>
 
-#include "ATMUtility.h"
-#include "DebugOutput.h"
-#include "TransOlmarConfirmation.h"
+#include "base/DebugOutput.h"
+#include "commands/TransOlmarConfirmation.h"
+#include "session/ATMUtility.h"
 
 HandlerRecorder& HandlerRecorder::Instance() {
     static HandlerRecorder recorder;

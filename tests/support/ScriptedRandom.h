@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "RandomSource.h"
+#include "crypto/RandomSource.h"
 
 // Replaces the random source while it lives: each 32-bit value drawn is the next one of the
 // script (little-endian), then, once the script is used up, four bytes of `fill`. A fixed fill

@@ -1,7 +1,7 @@
-#include "ServerFixture.h"
+#include "support/ServerFixture.h"
 
-#include "CertificateFolder.h"
-#include "LoopbackPorts.h"
+#include "support/CertificateFolder.h"
+#include "support/LoopbackPorts.h"
 
 ServerOptions TestServerOptions() {
     ServerOptions options;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "ATMUtility.h"
-#include "RequestServer.h"
+#include "server/RequestServer.h"
+#include "session/ATMUtility.h"
 
 // Options for a server under test: three free loopback ports, the shared certificate set, and
 // the library's errors and warnings only.

@@ -1,4 +1,4 @@
-#include "ServiceProcess.h"
+#include "support/ServiceProcess.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "CertificateFolder.h"
-#include "ChildProcess.h"
+#include "support/CertificateFolder.h"
+#include "support/ChildProcess.h"
 
 // The service's executable, installed as a deployment installs it: a folder of its own with the
 // executable (linked, or copied), the shared development certificates beside it, and the

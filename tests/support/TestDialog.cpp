@@ -1,6 +1,6 @@
-#include "TestDialog.h"
+#include "support/TestDialog.h"
 
-#include "Clock.h"
+#include "base/Clock.h"
 
 namespace test_dialog {
 namespace {

@@ -3,8 +3,8 @@
 #include <thread>
 #include <vector>
 
-#include "Dialog.h"
-#include "DialogTemplate.h"
+#include "window/Dialog.h"
+#include "window/DialogTemplate.h"
 
 // A small dialog on its own template that exercises the window layer the way the service's
 // dialogs use it: a countdown, a key filter, a combo box, an edit, a picture that reports clicks,

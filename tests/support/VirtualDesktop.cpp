@@ -1,4 +1,4 @@
-#include "VirtualDesktop.h"
+#include "support/VirtualDesktop.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "support/ChildProcess.h"
 
 // A desktop of the test's own: an Xvfb server on a display number it picks itself (so tests may
 // run side by side), and the trayer tray host on it when asked. Both end with the object.

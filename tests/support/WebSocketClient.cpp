@@ -1,4 +1,4 @@
-#include "WebSocketClient.h"
+#include "support/WebSocketClient.h"
 
 #include <array>
 #include <random>

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "LoopbackStream.h"
+#include "support/LoopbackStream.h"
 
 // A WebSocket client over a LoopbackStream that writes its frames itself, so a test decides how a
 // message is fragmented and whether it is compressed (permessage-deflate).

@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "CryptUtil.h"
-#include "RequestRecord.h"
-#include "ResultCodes.h"
-#include "SplitString.h"
+#include "crypto/CryptUtil.h"
+#include "session/RequestRecord.h"
+#include "session/ResultCodes.h"
+#include "session/SplitString.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "FinancialCard.h"
+#include "cardsim/FinancialCard.h"
 
 #include <gtest/gtest.h>
 
-#include "HexBytes.h"
+#include "support/HexBytes.h"
 
 namespace {
 

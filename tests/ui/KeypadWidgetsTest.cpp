@@ -5,17 +5,17 @@
 #include <set>
 #include <utility>
 
-#include "BitmapDC.h"
-#include "Clock.h"
-#include "DebugOutput.h"
-#include "Dialog.h"
-#include "HeadlessHost.h"
-#include "KeypadButton.h"
-#include "PictureControl.h"
-#include "PictureNoise.h"
-#include "QtTestApplication.h"
-#include "RandomSource.h"
-#include "ScriptedRandom.h"
+#include "base/Clock.h"
+#include "base/DebugOutput.h"
+#include "crypto/RandomSource.h"
+#include "support/QtTestApplication.h"
+#include "support/ScriptedRandom.h"
+#include "toolkit/KeypadButton.h"
+#include "toolkit/PictureControl.h"
+#include "toolkit/PictureNoise.h"
+#include "window/BitmapDC.h"
+#include "window/Dialog.h"
+#include "window/HeadlessHost.h"
 
 namespace {
 

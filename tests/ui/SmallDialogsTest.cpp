@@ -4,14 +4,14 @@
 #include <span>
 #include <string>
 
-#include "AlertBox.h"
-#include "Clock.h"
-#include "HeadlessHost.h"
-#include "MemoDialog.h"
-#include "MessageLoop.h"
-#include "RemarkCharacters.h"
-#include "StringTable.h"
-#include "TransferSummaryDialog.h"
+#include "base/Clock.h"
+#include "resources/StringTable.h"
+#include "toolkit/AlertBox.h"
+#include "toolkit/MemoDialog.h"
+#include "toolkit/RemarkCharacters.h"
+#include "toolkit/TransferSummaryDialog.h"
+#include "window/HeadlessHost.h"
+#include "window/MessageLoop.h"
 
 namespace {
 

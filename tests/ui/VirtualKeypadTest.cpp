@@ -1,13 +1,13 @@
-#include "VirtualKeypad.h"
+#include "toolkit/VirtualKeypad.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 
-#include "BlockCiphers.h"
-#include "HexText.h"
-#include "RandomSource.h"
+#include "crypto/BlockCiphers.h"
+#include "crypto/HexText.h"
+#include "crypto/RandomSource.h"
 
 namespace {
 

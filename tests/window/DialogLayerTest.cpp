@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "ApplicationName.h"
-#include "Clock.h"
-#include "HeadlessDialogTest.h"
-#include "HeadlessHost.h"
-#include "MessageLoop.h"
-#include "TestDialog.h"
+#include "base/ApplicationName.h"
+#include "base/Clock.h"
+#include "support/HeadlessDialogTest.h"
+#include "support/TestDialog.h"
+#include "window/HeadlessHost.h"
+#include "window/MessageLoop.h"
 
 using namespace std::chrono_literals;
 using platform::ScriptedWindow;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "DeviceContext.h"
-#include "GdiObjects.h"
-#include "Picture.h"
+#include "gdi/DeviceContext.h"
+#include "gdi/GdiObjects.h"
+#include "gdi/Picture.h"
 
 namespace {
 

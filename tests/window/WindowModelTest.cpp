@@ -4,13 +4,13 @@
 #include <thread>
 #include <vector>
 
-#include "ClientDC.h"
-#include "Clock.h"
-#include "ComboOrder.h"
-#include "HeadlessDialogTest.h"
-#include "HeadlessHost.h"
-#include "MessageLoop.h"
-#include "TestDialog.h"
+#include "base/Clock.h"
+#include "support/HeadlessDialogTest.h"
+#include "support/TestDialog.h"
+#include "window/ClientDC.h"
+#include "window/ComboOrder.h"
+#include "window/HeadlessHost.h"
+#include "window/MessageLoop.h"
 
 using namespace std::chrono_literals;
 using platform::ScriptedWindow;

@@ -1,4 +1,4 @@
-#include "CardProfile.h"
+#include "cardsim/CardProfile.h"
 
 #include <charconv>
 

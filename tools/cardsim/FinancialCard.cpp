@@ -1,4 +1,4 @@
-#include "FinancialCard.h"
+#include "cardsim/FinancialCard.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>

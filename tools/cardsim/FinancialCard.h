@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CardProfile.h"
+#include "cardsim/CardProfile.h"
 
 namespace cardsim {
 

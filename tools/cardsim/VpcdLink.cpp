@@ -1,4 +1,4 @@
-#include "VpcdLink.h"
+#include "cardsim/VpcdLink.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <thread>
 
-#include "FinancialCard.h"
+#include "cardsim/FinancialCard.h"
 
 namespace cardsim {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "CardProfile.h"
+#include "cardsim/CardProfile.h"
 
 namespace cardsim {
 

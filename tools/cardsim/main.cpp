@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "CardProfile.h"
-#include "FinancialCard.h"
-#include "VpcdLink.h"
+#include "cardsim/CardProfile.h"
+#include "cardsim/FinancialCard.h"
+#include "cardsim/VpcdLink.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <iostream>
 #include <string>
 
-#include "ATMUtility.h"
-#include "CommandDispatcher.h"
+#include "protocol/CommandDispatcher.h"
+#include "session/ATMUtility.h"
 
 int main() {
     CATMUtility state;

@@ -2,15 +2,15 @@
 
 #include <QImage>
 
-#include "AlertBox.h"
-#include "AboutBox.h"
-#include "CardInOut.h"
 #include "KeypadShowcase.h"
-#include "MemoDialog.h"
-#include "MessageLoop.h"
-#include "StringTable.h"
-#include "TransferSummaryDialog.h"
-#include "TrayNotifyIcon.h"
+#include "prompt/CardInOut.h"
+#include "qt/TrayNotifyIcon.h"
+#include "resources/StringTable.h"
+#include "shell/AboutBox.h"
+#include "toolkit/AlertBox.h"
+#include "toolkit/MemoDialog.h"
+#include "toolkit/TransferSummaryDialog.h"
+#include "window/MessageLoop.h"
 
 namespace gallery {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "QtWindowHost.h"
-#include "WindowHost.h"
+#include "qt/QtWindowHost.h"
+#include "window/WindowHost.h"
 
 namespace gallery {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ColorStatic.h"
-#include "Dialog.h"
-#include "KeypadButton.h"
-#include "PictureControl.h"
-#include "VirtualKeypad.h"
+#include "toolkit/ColorStatic.h"
+#include "toolkit/KeypadButton.h"
+#include "toolkit/PictureControl.h"
+#include "toolkit/VirtualKeypad.h"
+#include "window/Dialog.h"
 
 namespace gallery {
 

@@ -9,11 +9,11 @@
 #include <thread>
 #include <vector>
 
-#include "Dialog.h"
-#include "DialogTemplate.h"
 #include "GalleryStates.h"
-#include "MessageLoop.h"
-#include "QtWindowHost.h"
+#include "qt/QtWindowHost.h"
+#include "window/Dialog.h"
+#include "window/DialogTemplate.h"
+#include "window/MessageLoop.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "BankPeer.h"
+#include "peer/BankPeer.h"
 
 namespace {
 

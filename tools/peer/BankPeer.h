@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "BuildSettings.h"
+#include "resources/settings/BuildSettings.h"
 
 // The other end of the service's message security: what the bank's page does to encrypt a
 // request and what the bank host does to open a sealed message or a challenge answer. It works

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "FiscCard.h"
-#include "IfdReader.h"
-#include "TextHelpers.h"
+#include "reader/FiscCard.h"
+#include "reader/IfdReader.h"
+#include "session/TextHelpers.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "BankPeer.h"
+#include "peer/BankPeer.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "AlertBox.h"
+#include "toolkit/AlertBox.h"
 
-#include "DialogHandlers.h"
+#include "toolkit/DialogHandlers.h"
 
 AlertBox::AlertBox()
     : CDialog(kTemplateId),

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CString.h"
-#include "ColorStatic.h"
-#include "Controls.h"
-#include "Dialog.h"
+#include "base/CString.h"
+#include "toolkit/ColorStatic.h"
+#include "window/Controls.h"
+#include "window/Dialog.h"
 
 // The anti-fraud warning (template 222): a red title over a message, and two buttons. Set the
 // texts before DoModal; without setters it shows the closing anti-fraud question.

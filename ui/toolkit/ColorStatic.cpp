@@ -1,4 +1,4 @@
-#include "ColorStatic.h"
+#include "toolkit/ColorStatic.h"
 
 CColorStatic::CColorStatic() : BkColor(GetSysColor(COLOR_BTNFACE)), Brush(BkColor) {}
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Controls.h"
+#include "window/Controls.h"
 
 // A static text whose text colour its dialog sets (red for countdowns and warnings). After
 // changing TextColor the dialog redraws the control (RedrawWindow).

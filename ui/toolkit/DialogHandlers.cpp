@@ -1,6 +1,6 @@
-#include "DialogHandlers.h"
+#include "toolkit/DialogHandlers.h"
 
-#include "Dialog.h"
+#include "window/Dialog.h"
 
 void CallBaseOnCancel(CDialog& dialog) {
     dialog.CDialog::OnCancel();

@@ -1,11 +1,11 @@
-#include "KeypadButton.h"
+#include "toolkit/KeypadButton.h"
 
 #include <array>
 #include <cstdint>
 #include <span>
 
-#include "DeviceContext.h"
-#include "PictureNoise.h"
+#include "gdi/DeviceContext.h"
+#include "toolkit/PictureNoise.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CString.h"
-#include "Controls.h"
-#include "GdiObjects.h"
+#include "base/CString.h"
+#include "gdi/GdiObjects.h"
+#include "window/Controls.h"
 
 // An owner-drawn key of the on-screen keypad: its face shows Caption (the keypad's digit at the
 // key's position) in dark green on white with random noise, and no frame or focus mark. A press

@@ -1,6 +1,6 @@
-#include "MemoDialog.h"
+#include "toolkit/MemoDialog.h"
 
-#include "RemarkCharacters.h"
+#include "toolkit/RemarkCharacters.h"
 
 CMemoDialog::CMemoDialog() : CDialog(kTemplateId) {
     MapCommand(IDOK, &CMemoDialog::OnBnClickedOk);

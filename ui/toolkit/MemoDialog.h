@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CString.h"
-#include "Controls.h"
-#include "Dialog.h"
+#include "base/CString.h"
+#include "window/Controls.h"
+#include "window/Dialog.h"
 
 // The remark editor (template 212). The caller sets the caption and the label (SetTexts, with
 // the string table's texts) and the remark so far (MemoText), runs DoModal and, on 1 only, takes

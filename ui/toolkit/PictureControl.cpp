@@ -1,13 +1,13 @@
-#include "PictureControl.h"
+#include "toolkit/PictureControl.h"
 
 #include <algorithm>
 #include <array>
 #include <span>
 #include <string>
 
-#include "DeviceContext.h"
-#include "PictureNoise.h"
-#include "TextHelpers.h"
+#include "gdi/DeviceContext.h"
+#include "session/TextHelpers.h"
+#include "toolkit/PictureNoise.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CString.h"
-#include "Controls.h"
-#include "GdiObjects.h"
+#include "base/CString.h"
+#include "gdi/GdiObjects.h"
+#include "window/Controls.h"
 
 // A picture static that shows texts, input fields and the verification code as noisy pictures
 // instead of window text: dark green characters on white, crossed by 8 short lines and 120

@@ -1,10 +1,10 @@
-#include "PictureNoise.h"
+#include "toolkit/PictureNoise.h"
 
 #include <cstring>
 #include <vector>
 
-#include "DebugOutput.h"
-#include "RandomSource.h"
+#include "base/DebugOutput.h"
+#include "crypto/RandomSource.h"
 
 bool RandomValues(std::span<std::uint32_t> values) {
     std::vector<unsigned char> bytes(values.size_bytes());

@@ -4,7 +4,7 @@
 #include <optional>
 #include <span>
 
-#include "WinTypes.h"
+#include "gdi/WinTypes.h"
 
 // What the noisy pictures of the keypad dialogs share: their colours and their random values.
 

@@ -1,9 +1,9 @@
-#include "RemarkCharacters.h"
+#include "toolkit/RemarkCharacters.h"
 
 #include <bitset>
 #include <string>
 
-#include "CodePage.h"
+#include "base/CodePage.h"
 
 namespace {
 

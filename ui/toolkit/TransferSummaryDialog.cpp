@@ -1,6 +1,6 @@
-#include "TransferSummaryDialog.h"
+#include "toolkit/TransferSummaryDialog.h"
 
-#include "DialogHandlers.h"
+#include "toolkit/DialogHandlers.h"
 
 CATM_Trans_Dlg::CATM_Trans_Dlg() : CDialog(kTemplateId) {
     MapCommand(IDOK, &CATM_Trans_Dlg::OnBnClickedOk);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CString.h"
-#include "Dialog.h"
+#include "base/CString.h"
+#include "window/Dialog.h"
 
 // The summary of a plain transfer before the card writes it (template 190): transferring account,
 // transferee account and amount in read-only edits. Button 1 is captioned "取消 (N)" and button 2

@@ -1,13 +1,13 @@
-#include "VirtualKeypad.h"
+#include "toolkit/VirtualKeypad.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 
-#include "BlockCiphers.h"
-#include "CryptoBytes.h"
-#include "HexText.h"
-#include "RandomSource.h"
+#include "crypto/BlockCiphers.h"
+#include "crypto/CryptoBytes.h"
+#include "crypto/HexText.h"
+#include "crypto/RandomSource.h"
 
 namespace {
 

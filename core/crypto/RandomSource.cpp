@@ -1,0 +1,35 @@
+#include "crypto/RandomSource.h"
+
+#include <openssl/rand.h>
+
+#include <climits>
+#include <utility>
+
+namespace crypto {
+namespace {
+
+ScopedRandomSource::Source& Installed() {
+    static ScopedRandomSource::Source source;
+    return source;
+}
+
+}  // namespace
+
+bool RandomBytes(std::span<unsigned char> bytes) {
+    if (Installed()) {
+        return Installed()(bytes);
+    }
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        return false;
+    }
+    return RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) == 1;
+}
+
+ScopedRandomSource::ScopedRandomSource(Source source)
+    : previous_(std::exchange(Installed(), std::move(source))) {}
+
+ScopedRandomSource::~ScopedRandomSource() {
+    Installed() = std::move(previous_);
+}
+
+}  // namespace crypto

@@ -1,0 +1,218 @@
+// The card-control commands: the page drives the reader and the card step by step.
+#include <cstdio>
+#include <exception>
+
+#include "base/DebugOutput.h"
+#include "base/MessageBox.h"
+#include "crypto/CryptUtil.h"
+#include "crypto/CryptoBytes.h"
+#include "prompt/CardInOut.h"
+#include "protocol/ExceptionTrace.h"
+#include "protocol/ReplyText.h"
+#include "reader/FiscCard.h"
+#include "reader/IfdReader.h"
+#include "session/ATMUtility.h"
+#include "session/ResultCodes.h"
+#include "session/TextHelpers.h"
+
+namespace {
+
+// A reader name the page hands over is held in 128 bytes: at most 127 of code page 950 text.
+constexpr std::size_t kMaxReaderNameBytes = 127;
+// Polls the customer has to pull the card out and insert it again.
+constexpr int kCardInOutPolls = 600;
+
+// Runs the body of the handler of a command; an exception is traced and becomes 99.
+template <typename Body>
+std::int32_t Guarded(std::string_view command, Body body) {
+    try {
+        return body();
+    } catch (...) {
+        TraceCurrentException(command);
+        return rc::kException;
+    }
+}
+
+CardDisposition ToDisposition(std::int16_t disposition) {
+    switch (disposition) {
+        case 0:
+            return CardDisposition::Leave;
+        case 1:
+            return CardDisposition::Reset;
+        case 2:
+            return CardDisposition::Unpower;
+        default:
+            return CardDisposition::Eject;
+    }
+}
+
+// The result of a command that answers the card's status word: the reader's code when the
+// exchange failed, else that of the status word.
+std::int32_t StatusResult(std::int32_t transmit, std::uint32_t sw) {
+    return transmit != rc::kOk ? transmit : rc::CardStatusResult(sw);
+}
+
+// Records a failed PIN check or change in MessageText and the debug output (no PIN in it).
+void ReportPinFailure(std::array<char, CATMUtility::kTextSize>& messageText, const char* format,
+                      std::int32_t result) {
+    messageText.fill('\0');
+    std::snprintf(messageText.data(), messageText.size(), format, result);
+    OutputDebugStringA(messageText.data());
+}
+
+}  // namespace
+
+std::int32_t CATMUtility::ConnectReader() {
+    return Guarded("ConnectReader", [&] { return IFD_ConnectReader(Ifd); });
+}
+
+std::int32_t CATMUtility::DisConnectReader() {
+    return Guarded("DisConnectReader", [&] {
+        IFD_DisConnectReader(Ifd);
+        return rc::kOk;
+    });
+}
+
+std::int32_t CATMUtility::ListReaders(const std::string& challenge, std::string& answer,
+                                      TextList& readers) {
+    return Guarded("ListReaders", [&] {
+        answer = CCryptUtil().challengeAES(challenge);
+        if (answer.empty()) {
+            FormatLastError(*this, "Decrypt challenge data failed");
+            return rc::kChallengeNotDecrypted;
+        }
+        return IFD_ListReaders(Ifd, readers);
+    });
+}
+
+std::int32_t CATMUtility::CheckCardInsert(const std::string& readerName, int& state) {
+    return Guarded("CheckCardInsert", [&] {
+        if (readerName.size() > kMaxReaderNameBytes) {
+            return platform::pcsc::kUnknownReader;
+        }
+        return IFD_CheckCardInsert(Ifd, readerName, state);
+    });
+}
+
+std::int32_t CATMUtility::ReConnectCard(const std::string& readerName,
+                                        std::int16_t initialization) {
+    return Guarded("ReConnectCard", [&] {
+        if (readerName.size() > kMaxReaderNameBytes) {
+            return platform::pcsc::kUnknownReader;
+        }
+        std::string name = readerName;
+        return IFD_ReConnectCard(Ifd, initialization, name.empty() ? nullptr : &name);
+    });
+}
+
+std::int32_t CATMUtility::ConnectCard(const std::string& readerName) {
+    return Guarded("ConnectCard", [&] { return IFD_ConnectCard(Ifd, readerName); });
+}
+
+std::int32_t CATMUtility::DisConnectCard(std::int16_t disposition) {
+    return Guarded("DisConnectCard", [&] {
+        IFD_DisConnectCard(Ifd, ToDisposition(disposition));
+        return rc::kOk;
+    });
+}
+
+std::int32_t CATMUtility::CheckCardInOut(const std::string& readerName) {
+    return Guarded("CheckCardInOut", [&] {
+        const std::int32_t reset = IFD_ResetConnection(Ifd, readerName);
+        return reset != rc::kOk ? reset : InnerCardInOut(Ifd, kCardInOutPolls);
+    });
+}
+
+std::int32_t CATMUtility::VerifyPIN(const std::string& pin) {
+    return Guarded("VerifyPIN", [&] {
+        if (pin.empty() || pin == "null") {
+            crypto::Wipe(CachedPinBlock);
+            crypto::Wipe(Form.PIN);
+            return rc::kOk;
+        }
+        std::uint32_t sw = 0;
+        const std::int32_t transmit = IFD_VerifyPIN(Ifd, pin, sw);
+        const std::int32_t result = StatusResult(transmit, sw);
+        crypto::Wipe(CachedPinBlock);
+        if (result == rc::kOk) {
+            CachedPinBlock = pin;
+            return rc::kOk;
+        }
+        ReportPinFailure(MessageText, "Verify PIN failed, return code is [%d]", result);
+        return result;
+    });
+}
+
+std::int32_t CATMUtility::ChangePassword(const std::string& newPin) {
+    return Guarded("ChangePassword", [&] {
+        OutputDebugStringW(u"In CATMUtility::ChangePassword\n");
+        std::uint32_t sw = 0;
+        const std::int32_t transmit = IFD_ChangePIN(Ifd, newPin, sw);
+        const std::int32_t result = StatusResult(transmit, sw);
+        crypto::Wipe(CachedPinBlock);
+        if (result == rc::kOk) {
+            CachedPinBlock = newPin;
+            return rc::kOk;
+        }
+        ReportPinFailure(MessageText, "Change PIN failed, return code is [%d]", result);
+        return result;
+    });
+}
+
+std::int32_t CATMUtility::IssuerId(std::string& issuerId) {
+    return Guarded("IssuerId", [&] {
+        issuerId.clear();
+        std::string issuer;
+        const std::int32_t read = FISC_ReadIssuerRecord(Ifd, issuer);
+        const std::int32_t result = StatusResult(read, Ifd.lastSW);
+        if (result != rc::kOk) {
+            return result;
+        }
+        issuerId = issuer;
+        Form.IssuerId = issuer;
+        return rc::kOk;
+    });
+}
+
+std::int32_t CATMUtility::IssuerAccount() {
+    return Guarded("IssuerAccount", [&] {
+        std::string account;
+        const std::int32_t read = FISC_ReadPrimaryAccount(Ifd, account);
+        const std::int32_t result = StatusResult(read, Ifd.lastSW);
+        if (result != rc::kOk) {
+            return result;
+        }
+        PrimaryAccount = account;
+        Form.IssuerAccount = account;
+        return rc::kOk;
+    });
+}
+
+std::int32_t CATMUtility::CardAccounts(TextList& accounts) {
+    return Guarded("CardAccounts", [&] {
+        accounts.clear();
+        const std::int32_t result = FISC_ListAccounts(Ifd, accounts);
+        // No account and a last record without a usable answer: the card's answer was malformed.
+        if (result == rc::kOk && accounts.empty() && Ifd.lastSW == 0) {
+            return rc::kMalformedCardAnswer;
+        }
+        return result;
+    });
+}
+
+std::int32_t CATMUtility::CardAccountsChecked(const std::string& title, TextList& accounts) {
+    return Guarded("CardAccountsChecked", [&] {
+        const std::int32_t result = CardAccounts(accounts);
+        const char* problem = nullptr;
+        if (result != rc::kOk) {
+            problem = "卡片資料讀取錯誤，請檢查讀卡機與晶片卡是否有問題。";
+        } else if (accounts.empty()) {
+            problem = "卡片中無任何帳號資料!。";
+        }
+        if (problem == nullptr) {
+            return rc::kOk;
+        }
+        MessageBox(CString::FromUtf8(problem), Big5ToCString(title), MB_OK | MB_ICONWARNING);
+        return rc::kAccountListUnreadable;
+    });
+}

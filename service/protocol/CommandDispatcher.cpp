@@ -1,0 +1,96 @@
+#include "protocol/CommandDispatcher.h"
+
+#include "base/DebugOutput.h"
+#include "crypto/CryptoBytes.h"
+#include "protocol/CommandTable.h"
+#include "protocol/ExceptionTrace.h"
+#include "protocol/ReplyText.h"
+#include "session/ATMUtility.h"
+#include "session/ResultCodes.h"
+
+namespace {
+
+const CommandRow* FindCommand(std::string_view word) {
+    for (const CommandRow& row : CommandTable()) {
+        if (row.word == word) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+void TraceCommand(std::u16string_view prefix, std::string_view word) {
+    std::u16string line(prefix);
+    line.append(word.begin(), word.end());  // command words are ASCII
+    line += u"\n";
+    OutputDebugStringW(line.c_str());
+}
+
+std::string Reply(std::string_view word, std::int32_t result, const ReplyValues& values) {
+    std::string reply(word);
+    reply += "||";
+    reply += Int64ToString(result);
+    for (const std::string& value : values) {
+        reply += "||";
+        reply += value;
+    }
+    return reply;
+}
+
+CommandOutcome Invoke(const CommandRow& row, CATMUtility& state, const RequestPieces& pieces,
+                      ReplyValues& reply) {
+    try {
+        return row.invoke(state, pieces, reply);
+    } catch (...) {
+        TraceCurrentException(row.word);
+        return {rc::kException, true};
+    }
+}
+
+// The reply to a request split into its pieces (at least one).
+std::string Answer(CATMUtility& state, const RequestPieces& pieces) {
+    const std::string& word = pieces[0];
+    const CommandRow* row = FindCommand(word);
+    if (row == nullptr) {
+        return Reply(word, rc::kException, {"func_not_support"});
+    }
+    if (!row->pieces.Accepts(static_cast<int>(pieces.size()))) {
+        return Reply(word, rc::kIncorrectParameters, {"Incorrect Parameters"});
+    }
+    if (row->trace == CommandTrace::BeforeHandler) {
+        TraceCommand(u"DADAVextal XHR Service: before call ", word);
+    }
+    ReplyValues values;
+    const CommandOutcome outcome = Invoke(*row, state, pieces, values);
+    if (row->trace == CommandTrace::AfterHandler && outcome.handlerRan) {
+        TraceCommand(u"DADAVextal XHR Service: call ", word);
+    }
+    if (outcome.result == rc::kOk) {
+        return Reply(word, rc::kOk, values);
+    }
+    const std::string text = word == "MimaHash" ? "incorrect mima format" : GetLastErrorText(state);
+    return Reply(word, outcome.result, {text});
+}
+
+}  // namespace
+
+std::string DispatchCommand(CATMUtility& state, std::string_view request) {
+    request = request.substr(0, request.find('\0'));
+    RequestPieces pieces;
+    SplitString(request, "||", pieces);
+    if (pieces.empty()) {
+        return "||function not supported";
+    }
+    const bool secret = RequestCarriesSecret(request, pieces[0]);
+    if (!secret) {
+        const std::string trace = std::string(request) + "\n";
+        OutputDebugStringA(trace.c_str());
+    }
+    std::string reply = Answer(state, pieces);
+    if (secret) {
+        for (std::string& piece : pieces) {
+            crypto::Wipe(piece);
+        }
+    }
+    return reply;
+}

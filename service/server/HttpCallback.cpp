@@ -1,0 +1,224 @@
+#include "server/HttpCallback.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "base/DebugOutput.h"
+#include "server/LwsWrite.h"
+#include "server/ServerHost.h"
+
+namespace {
+
+struct HttpHeader {
+    const char* name;  // as written, with its colon
+    const char* value;
+};
+
+constexpr std::array kReplyHeaders{
+    HttpHeader{"content-type:", "text/html"},
+    HttpHeader{"access-control-allow-origin:", "*"},
+};
+
+// The answer to a request that is not a POST and has no content type, such as a preflight.
+constexpr std::array kPreflightHeaders{
+    HttpHeader{"content-type:", "text/html"},
+    HttpHeader{"access-control-allow-origin:", "*"},
+    HttpHeader{"Access-Control-Allow-Credentials:", "true"},
+    HttpHeader{"Access-Control-Allow-Private-Network:", "true"},
+};
+
+constexpr std::string_view kEchoRequest = "Echo_Echo";
+constexpr std::string_view kEchoReply = "XHR_ECHO_OK";
+
+// The verdict of a callback whose transaction is over: -1 when the library says to close.
+int CompleteTransaction(lws* wsi) {
+    return lws_http_transaction_completed(wsi) != 0 ? -1 : 0;
+}
+
+// Answers with an error status and closes: the rest of such a request cannot be read safely.
+int Refuse(lws* wsi, http_status status) {
+    lws_return_http_status(wsi, status, nullptr);
+    return -1;
+}
+
+bool WriteHeaders(lws* wsi, unsigned status, std::span<const HttpHeader> headers,
+                  std::size_t contentLength) {
+    std::array<unsigned char, LWS_PRE + 4096> buffer;  // written before it is read
+    unsigned char* const start = buffer.data() + LWS_PRE;
+    unsigned char* position = start;
+    unsigned char* const end = buffer.data() + buffer.size();
+    if (lws_add_http_header_status(wsi, status, &position, end) != 0) {
+        return false;
+    }
+    for (const HttpHeader& header : headers) {
+        const auto* name = reinterpret_cast<const unsigned char*>(header.name);
+        const auto* value = reinterpret_cast<const unsigned char*>(header.value);
+        if (lws_add_http_header_by_name(wsi, name, value,
+                                        static_cast<int>(std::strlen(header.value)), &position,
+                                        end) != 0) {
+            return false;
+        }
+    }
+    if (lws_add_http_header_content_length(wsi, contentLength, &position, end) != 0 ||
+        lws_finalize_http_header(wsi, &position, end) != 0) {
+        return false;
+    }
+    const auto length = static_cast<std::size_t>(position - start);
+    return lws_write(wsi, start, length, LWS_WRITE_HTTP_HEADERS) == static_cast<int>(length);
+}
+
+bool WriteBody(lws* wsi, std::string_view body) {
+    OutputDebugStringW(u"before calling lws_write\n");
+    return WritePayload(wsi, body, LWS_WRITE_HTTP);
+}
+
+bool HasHeader(lws* wsi, lws_token_indexes token) {
+    return lws_hdr_total_length(wsi, token) > 0;
+}
+
+// The content type, when it fits the 64-byte buffer it is read into.
+bool HasContentType(lws* wsi) {
+    std::array<char, 64> value{};
+    return lws_hdr_copy(wsi, value.data(), static_cast<int>(value.size()),
+                        WSI_TOKEN_HTTP_CONTENT_TYPE) > 0;
+}
+
+// The declared body length; nullopt when there is none or it is not a number.
+std::optional<std::uint64_t> ContentLength(lws* wsi) {
+    std::array<char, 32> text{};
+    const int length = lws_hdr_copy(wsi, text.data(), static_cast<int>(text.size()),
+                                    WSI_TOKEN_HTTP_CONTENT_LENGTH);
+    if (length <= 0) {
+        return std::nullopt;
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + length, value);
+    if (error != std::errc() || end != text.data() + length) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+struct Peer {
+    std::array<char, 100> name{};
+    std::array<char, 50> address{};
+};
+
+// The peer's host name and address; looked up only for a debug output that is written, since
+// the host name costs a reverse lookup.
+Peer GetPeer(lws* wsi) {
+    Peer peer;
+    if (!platform::DebugOutputActive()) {
+        return peer;
+    }
+    lws_get_peer_addresses(wsi, lws_get_socket_fd(wsi), peer.name.data(),
+                           static_cast<int>(peer.name.size()), peer.address.data(),
+                           static_cast<int>(peer.address.size()));
+    return peer;
+}
+
+int OnRequest(lws* wsi, std::string_view path) {
+    TraceServerMessage("callback_http :LWS_CALLBACK_HTTP:lws_http_serve: %.*s\n",
+                       static_cast<int>(path.size()), path.data());
+    const Peer peer = GetPeer(wsi);
+    TraceServerMessage("callback_http :LWS_CALLBACK_HTTP:HTTP connect from: %s-%s\n",
+                       peer.name.data(), peer.address.data());
+    if (path.empty()) {
+        TraceServerMessage(
+            "callback_http :LWS_CALLBACK_HTTP:HTTP connect from %s-%s fail, return "
+            "HTTP_STATUS_BAD_REQUEST[%d]\n",
+            peer.name.data(), peer.address.data(), HTTP_STATUS_BAD_REQUEST);
+        lws_return_http_status(wsi, HTTP_STATUS_BAD_REQUEST, nullptr);
+        return CompleteTransaction(wsi);
+    }
+    if (HasHeader(wsi, WSI_TOKEN_POST_URI)) {
+        const std::optional<std::uint64_t> length = ContentLength(wsi);
+        if (!length) {
+            return Refuse(wsi, HTTP_STATUS_LENGTH_REQUIRED);
+        }
+        if (*length > kMaxRequestBytes) {
+            return Refuse(wsi, HTTP_STATUS_REQ_ENTITY_TOO_LARGE);
+        }
+        return 0;  // the body follows
+    }
+    if (HasContentType(wsi)) {
+        // Not answered; closed, so that it does not hold one of the few header tables for good.
+        return -1;
+    }
+    if (!WriteHeaders(wsi, HTTP_STATUS_NO_CONTENT, kPreflightHeaders, 0)) {
+        return -1;
+    }
+    return CompleteTransaction(wsi);
+}
+
+int OnBodyPart(lws* wsi, HttpSessionData& session, const char* data, std::size_t length) {
+    OutputDebugStringW(u"reason is LWS_CALLBACK_HTTP_BODY\n");
+    lwsl_notice("LWS_CALLBACK_HTTP_BODY: len %d\n", static_cast<int>(length));
+    if (length > kMaxRequestBytes - session.body.size()) {
+        return Refuse(wsi, HTTP_STATUS_REQ_ENTITY_TOO_LARGE);
+    }
+    session.body.append(data, length);
+    return 0;
+}
+
+int OnBodyComplete(lws* wsi, HttpSessionData& session) {
+    lwsl_notice("LWS_CALLBACK_HTTP_BODY_COMPLETION\n");
+    OutputDebugStringW(u"reason is LWS_CALLBACK_HTTP_BODY_COMPLETION\n");
+    std::string reply;
+    if (session.body == kEchoRequest) {
+        OutputDebugStringA("callback_http :Echo_Echo\n");
+        reply = kEchoReply;
+    } else {
+        reply = DispatchRequest(HostOf(wsi), session.body);
+    }
+    session.body.clear();
+    if (!WriteHeaders(wsi, HTTP_STATUS_OK, kReplyHeaders, reply.size()) || !WriteBody(wsi, reply)) {
+        return -1;
+    }
+    return CompleteTransaction(wsi);
+}
+
+}  // namespace
+
+int callback_http(lws* wsi, lws_callback_reasons reason, void* user, void* in, std::size_t len) {
+    if (lws_get_context(wsi) == nullptr) {
+        OutputDebugStringW(u"context is null\n");
+        return 0;
+    }
+    switch (reason) {
+        case LWS_CALLBACK_HTTP_BIND_PROTOCOL:
+            if (user != nullptr) {
+                HttpSessionSlot::From(user)->Open();
+            }
+            return 0;
+        case LWS_CALLBACK_HTTP_DROP_PROTOCOL:
+        case LWS_CALLBACK_WS_SERVER_DROP_PROTOCOL:  // a WebSocket without a subprotocol ends here
+            if (user != nullptr) {
+                HttpSessionSlot::From(user)->Close();
+            }
+            return 0;
+        case LWS_CALLBACK_HTTP:
+            return OnRequest(wsi, std::string_view(static_cast<const char*>(in), len));
+        case LWS_CALLBACK_HTTP_BODY:
+            if (HttpSessionData* session = SessionRecord<HttpSessionData>(user)) {
+                return OnBodyPart(wsi, *session, static_cast<const char*>(in), len);
+            }
+            return -1;
+        case LWS_CALLBACK_HTTP_BODY_COMPLETION:
+            if (HttpSessionData* session = SessionRecord<HttpSessionData>(user)) {
+                return OnBodyComplete(wsi, *session);
+            }
+            return -1;
+        case LWS_CALLBACK_HTTP_WRITEABLE:
+            lwsl_info("LWS_CALLBACK_HTTP_WRITEABLE\n");
+            OutputDebugStringW(u"reason is LWS_CALLBACK_HTTP_WRITEABLE\n");
+            return 0;
+        default:
+            return 0;
+    }
+}

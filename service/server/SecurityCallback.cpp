@@ -1,0 +1,109 @@
+#include "server/SecurityCallback.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "base/DebugOutput.h"
+#include "server/LwsWrite.h"
+#include "server/ServerHost.h"
+
+namespace {
+
+// Closes a connection that sent more than the server takes.
+int RefuseTooLarge(lws* wsi, SecuritySessionData& session) {
+    lwsl_err("WebSocket message over %zu bytes, closing %p\n", kMaxRequestBytes,
+             static_cast<void*>(wsi));
+    session.message.clear();
+    session.requests.clear();
+    std::string reason = "message too big";
+    lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE,
+                     reinterpret_cast<unsigned char*>(reason.data()), reason.size());
+    return -1;
+}
+
+int OnChunk(lws* wsi, SecuritySessionData& session, const char* data, std::size_t length) {
+    if (length > kMaxRequestBytes - session.receivedBytes) {
+        return RefuseTooLarge(wsi, session);
+    }
+    session.receivedBytes += length;
+    const std::string_view chunk(data, length);
+    session.message.append(chunk.substr(0, chunk.find('\0')));
+    if (lws_is_final_fragment(wsi) == 0 || lws_remaining_packet_payload(wsi) != 0) {
+        return 0;
+    }
+    session.requests.push_back(std::move(session.message));
+    session.message.clear();
+    session.receivedBytes = 0;
+    lws_rx_flow_control(wsi, 0);  // one request at a time: resumed once it is answered
+    lws_callback_on_writable(wsi);
+    return 0;
+}
+
+int OnWritable(lws* wsi, SecuritySessionData& session) {
+    OutputDebugStringW(u"LWS_CALLBACK_SERVER_WRITEABLE\n");
+    if (session.requests.empty()) {
+        return 0;
+    }
+    std::string request = std::move(session.requests.front());
+    session.requests.pop_front();
+    if (!WritePayload(wsi, DispatchRequest(HostOf(wsi), request), LWS_WRITE_TEXT)) {
+        return -1;
+    }
+    if (!session.requests.empty()) {
+        lws_callback_on_writable(wsi);
+    } else {
+        lws_rx_flow_control(wsi, 1);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void DumpHandshakeHeaders(lws* wsi) {
+    for (int n = 0; n < WSI_TOKEN_COUNT; ++n) {
+        const auto token = static_cast<lws_token_indexes>(n);
+        const unsigned char* name = lws_token_to_string(token);
+        const int length = lws_hdr_total_length(wsi, token);
+        if (name == nullptr || length < 1 || length > 255) {
+            continue;
+        }
+        std::array<char, 256> value{};
+        lws_hdr_copy(wsi, value.data(), static_cast<int>(value.size()), token);
+        std::fprintf(stderr, "    %s = %s\n", reinterpret_cast<const char*>(name), value.data());
+    }
+}
+
+int callback_DADA_SecurityFunc(lws* wsi, lws_callback_reasons reason, void* user, void* in,
+                               std::size_t len) {
+    OutputDebugStringW(u"callback_DADA_SecurityFunc\n");
+    switch (reason) {
+        case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
+            DumpHandshakeHeaders(wsi);
+            return 0;
+        case LWS_CALLBACK_ESTABLISHED:
+            OutputDebugStringW(u"connection established\n");
+            if (user != nullptr) {
+                SecuritySessionSlot::From(user)->Open().connection = wsi;
+            }
+            return 0;
+        case LWS_CALLBACK_RECEIVE:
+            if (SecuritySessionData* session = SessionRecord<SecuritySessionData>(user)) {
+                return OnChunk(wsi, *session, static_cast<const char*>(in), len);
+            }
+            return -1;
+        case LWS_CALLBACK_SERVER_WRITEABLE:
+            if (SecuritySessionData* session = SessionRecord<SecuritySessionData>(user)) {
+                return OnWritable(wsi, *session);
+            }
+            return 0;
+        case LWS_CALLBACK_CLOSED:
+            if (user != nullptr) {
+                SecuritySessionSlot::From(user)->Close();
+            }
+            return 0;
+        default:
+            return 0;
+    }
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <libwebsockets.h>
+
+#include <cstddef>
+#include <deque>
+#include <string>
+
+#include "server/SessionSlot.h"
+
+// One WebSocket connection of "RUZO-Security-protocol": the message being received and the
+// complete messages waiting for their replies, in arrival order.
+struct SecuritySessionData {
+    lws* connection = nullptr;
+    std::string message;            // the chunks received so far, each up to its first zero byte
+    std::size_t receivedBytes = 0;  // the size of that message as received
+    std::deque<std::string> requests;
+};
+
+// The per-connection memory of "RUZO-Security-protocol".
+using SecuritySessionSlot = SessionSlot<SecuritySessionData>;
+
+// The callback of "RUZO-Security-protocol": every complete message is one request, answered by one
+// text message.
+int callback_DADA_SecurityFunc(lws* wsi, lws_callback_reasons reason, void* user, void* in,
+                               std::size_t len);
+
+// Writes the request headers of a new WebSocket connection (values of 1 to 255 bytes) to the
+// standard error stream, one "    name = value" line each.
+void DumpHandshakeHeaders(lws* wsi);
