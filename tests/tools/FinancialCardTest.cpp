@@ -124,6 +124,14 @@ TEST(FinancialCard, FaultsAndTheVerifiedPinSwitch) {
     EXPECT_EQ(answer.size(), (11 + 8 + 2) * 2u);
     EXPECT_EQ(Ask(card, "00B2030400"), "03") << "one byte only";
 
+    cardsim::CardProfile shortRecord = cardsim::PostalCard();
+    ASSERT_TRUE(cardsim::ApplyFault(shortRecord, "short-record=3"));
+    EXPECT_FALSE(cardsim::ApplyFault(shortRecord, "short-record=11"));
+    EXPECT_FALSE(cardsim::ApplyFault(shortRecord, "short-record=0"));
+    FinancialCard cut = Selected(shortRecord, "1001");
+    EXPECT_EQ(Ask(cut, "00B2030400"), "031030309000") << "the head and two bytes, with 9000";
+    EXPECT_EQ(Ask(cut, "00B2040400").size(), (2 + 16 + 2) * 2u) << "other records whole";
+
     cardsim::CardProfile refusing = cardsim::BankCard();
     ASSERT_TRUE(cardsim::ApplyFault(refusing, "refuse-write"));
     FinancialCard refused(refusing);

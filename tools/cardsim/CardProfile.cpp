@@ -1,6 +1,7 @@
 #include "cardsim/CardProfile.h"
 
 #include <charconv>
+#include <optional>
 
 namespace cardsim {
 namespace {
@@ -11,6 +12,20 @@ Bytes Sequence(std::uint8_t first, std::size_t count) {
         bytes[i] = static_cast<std::uint8_t>(first + i);
     }
     return bytes;
+}
+
+// The number after prefix in base, within 1 and most.
+std::optional<unsigned> FaultNumber(std::string_view fault, std::string_view prefix, int base,
+                                    unsigned most) {
+    const std::string_view digits = fault.substr(prefix.size());
+    unsigned value = 0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+    if (error != std::errc() || end != digits.data() + digits.size() || value == 0 ||
+        value > most) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 }  // namespace
@@ -59,6 +74,7 @@ std::vector<std::string> ProfileNames() {
 
 bool ApplyFault(CardProfile& profile, std::string_view fault) {
     constexpr std::string_view kShortAnswer = "short-answer=";
+    constexpr std::string_view kShortRecord = "short-record=";
     if (fault == "refuse-write") {
         profile.faults.refuseWrite = 0x6985;
         return true;
@@ -68,14 +84,18 @@ bool ApplyFault(CardProfile& profile, std::string_view fault) {
         return true;
     }
     if (fault.starts_with(kShortAnswer)) {
-        const std::string_view hex = fault.substr(kShortAnswer.size());
-        unsigned value = 0;
-        const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), value, 16);
-        if (error != std::errc() || end != hex.data() + hex.size() || value == 0 || value > 0xFF) {
-            return false;
+        const auto instruction = FaultNumber(fault, kShortAnswer, 16, 0xFF);
+        if (instruction) {
+            profile.faults.shortAnswerTo = static_cast<std::uint8_t>(*instruction);
         }
-        profile.faults.shortAnswerTo = static_cast<std::uint8_t>(value);
-        return true;
+        return instruction.has_value();
+    }
+    if (fault.starts_with(kShortRecord)) {
+        const auto record = FaultNumber(fault, kShortRecord, 10, 10);
+        if (record) {
+            profile.faults.shortRecord = static_cast<std::uint8_t>(*record);
+        }
+        return record.has_value();
     }
     return false;
 }

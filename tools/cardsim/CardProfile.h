@@ -15,6 +15,7 @@ struct CardFaults {
     std::uint16_t refuseWrite = 0;   // status word refusing every write with SNUM and TAC (0: none)
     std::uint8_t shortAnswerTo = 0;  // instruction byte answered with one byte only (0: none)
     bool malformedWriteAnswer = false;  // a write answer whose TAC length exceeds its data
+    std::uint8_t shortRecord = 0;  // record of 1001 answered 9000 with 2 bytes of content (0: none)
 };
 
 // What a card holds when it is issued.
@@ -44,7 +45,7 @@ std::optional<CardProfile> ProfileNamed(std::string_view name);
 std::vector<std::string> ProfileNames();
 
 // Applies a fault by name: "refuse-write" (6985), "short-answer=<instruction hex>" (e.g. B2),
-// "malformed-write". False for a name it does not know.
+// "short-record=<record of 1001, 1 to 10>", "malformed-write". False for a name it does not know.
 bool ApplyFault(CardProfile& profile, std::string_view fault);
 
 }  // namespace cardsim

@@ -221,6 +221,9 @@ Bytes FinancialCard::ReadRecord(std::uint8_t record) const {
     // Record head: the record number and the length of the content.
     Bytes data{record, static_cast<std::uint8_t>(content->size())};
     data.insert(data.end(), content->begin(), content->end());
+    if (*currentFile_ == kIssuerFile && record == profile_.faults.shortRecord) {
+        data.resize(std::min<std::size_t>(data.size(), 4));  // the head still tells the whole
+    }
     return WithStatus(std::move(data), kOk);
 }
 

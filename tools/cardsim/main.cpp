@@ -38,7 +38,7 @@ struct Options {
 
 int Usage() {
     std::cerr << "usage: cardsim --port PORT --profile postal|bank [--fault refuse-write|"
-                 "malformed-write|short-answer=INS]... [--log] [--patience-ms N]\n";
+                 "malformed-write|short-answer=INS|short-record=N]... [--log] [--patience-ms N]\n";
     return 2;
 }
 
