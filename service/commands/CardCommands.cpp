@@ -126,14 +126,14 @@ std::int32_t CATMUtility::CheckCardInOut(const std::string& readerName) {
 std::int32_t CATMUtility::VerifyPIN(const std::string& pin) {
     return Guarded("VerifyPIN", [&] {
         if (pin.empty() || pin == "null") {
-            crypto::Wipe(CachedPinBlock);
-            crypto::Wipe(Form.PIN);
+            CachedPinBlock.clear();
+            Form.PIN.clear();
             return rc::kOk;
         }
         std::uint32_t sw = 0;
         const std::int32_t transmit = IFD_VerifyPIN(Ifd, pin, sw);
         const std::int32_t result = StatusResult(transmit, sw);
-        crypto::Wipe(CachedPinBlock);
+        CachedPinBlock.clear();
         if (result == rc::kOk) {
             CachedPinBlock = pin;
             return rc::kOk;
@@ -149,7 +149,7 @@ std::int32_t CATMUtility::ChangePassword(const std::string& newPin) {
         std::uint32_t sw = 0;
         const std::int32_t transmit = IFD_ChangePIN(Ifd, newPin, sw);
         const std::int32_t result = StatusResult(transmit, sw);
-        crypto::Wipe(CachedPinBlock);
+        CachedPinBlock.clear();
         if (result == rc::kOk) {
             CachedPinBlock = newPin;
             return rc::kOk;
