@@ -56,13 +56,13 @@ int DecodeKeyValue(std::string_view value, std::string_view tableKey, std::strin
     return result;
 }
 
-std::optional<std::string> MakeSessionKey() {
+std::optional<SecretString> MakeSessionKey() {
     static constexpr std::string_view kAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::array<std::uint32_t, kSessionKeySize> draws{};
     if (!crypto::RandomBytes({reinterpret_cast<unsigned char*>(draws.data()), sizeof(draws)})) {
         return std::nullopt;
     }
-    std::string key;
+    SecretString key;
     for (const std::uint32_t draw : draws) {
         key += kAlphabet[draw % kAlphabet.size()];
     }
@@ -73,13 +73,13 @@ std::optional<std::string> MakeSessionKey() {
 CCryptUtil::CCryptUtil(const BuildSettings& settings)
     : RsaKeyText(settings.BankPublicKeyText),
       HsmKeyText(settings.BankPublicKeyText),
-      settings_(settings) {
+      settings_{settings.KeyTableText, settings.KeyTableKey,    settings.FixedAesIV,
+                settings.EnvelopeIV,   settings.ChallengeToken, settings.ChallengeSuffix} {
     LoadKeyTable();
 }
 
 CCryptUtil::~CCryptUtil() {
-    for (std::string* secret : {&NEWMAC, &NEWCR, &NEWAES, &NEWBHO, &settings_.KeyTableKey,
-                                &settings_.PrivateKeyPassword}) {
+    for (std::string* secret : {&NEWMAC, &NEWCR, &NEWAES, &NEWBHO}) {
         crypto::Wipe(*secret);
     }
 }
@@ -174,18 +174,16 @@ std::string CCryptUtil::EncryptEnvelope(std::string_view text) const {
     if (macLine.empty()) {
         return {};
     }
-    std::string sessionKey = MakeSessionKey().value_or("");
-    std::string plaintext = std::string(text) + macLine;
+    const SecretString sessionKey = MakeSessionKey().value_or(SecretString());
+    SecretString plaintext = text;
+    plaintext += macLine;
     const std::string sealed =
         sessionKey.empty() ? std::string() : DesEncryptBase64(plaintext, sessionKey);
-    crypto::Wipe(plaintext);
     if (sealed.empty()) {
-        crypto::Wipe(sessionKey);
         ShowCryptoError(u"Error DES");
         return {};
     }
     const std::string keyPart = RsaEncryptChunks(sessionKey);
-    crypto::Wipe(sessionKey);
     if (keyPart.empty()) {
         ShowCryptoError(u"Error RSA");
         return {};

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/SecretText.h"
 #include "resources/settings/BuildSettings.h"
 
 // The cryptography of the service. Each use builds one on its stack: construction deciphers the
@@ -75,7 +76,16 @@ public:
 private:
     std::string RsaEncryptBase64(std::string_view keyText, std::string_view block) const;
 
-    BuildSettings settings_;
+    // What the operations take from the build settings; the server's key password stays there.
+    struct Settings {
+        std::string KeyTableText;
+        SecretString KeyTableKey;
+        std::string FixedAesIV;
+        std::string EnvelopeIV;
+        std::string ChallengeToken;
+        std::string ChallengeSuffix;
+    };
+    Settings settings_;
 };
 
 // Deciphers one value of the key table (64 hexadecimal digits) with the 32-byte table key into
@@ -84,4 +94,4 @@ private:
 int DecodeKeyValue(std::string_view value, std::string_view tableKey, std::string& keyHex);
 
 // A one-time key of 16 characters from 0 to 9 and A to Z; none when the random source fails.
-std::optional<std::string> MakeSessionKey();
+std::optional<SecretString> MakeSessionKey();
