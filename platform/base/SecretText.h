@@ -153,7 +153,11 @@ public:
     std::string_view view() const { return {data(), size()}; }
     operator std::string_view() const { return view(); }  // NOLINT: used as text
 
+    friend bool operator==(const SecretString& a, const SecretString& b) {
+        return a.view() == b.view();
+    }
     friend bool operator==(const SecretString& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const SecretString& a, const std::string& b) { return a.view() == b; }
     friend bool operator==(const SecretString& a, const char* b) { return a.view() == b; }
 };
 
