@@ -32,8 +32,8 @@ void ShowCryptoError(const char16_t* text) {
 }
 
 // The bytes of a key member, or none when it is not a whole key.
-std::optional<std::string> KeyBytes(std::string_view keyHex) {
-    auto key = HexStringToBytes(keyHex);
+std::optional<SecretString> KeyBytes(std::string_view keyHex) {
+    auto key = HexStringToSecret(keyHex);
     if (!key || key->size() != kKeySize) {
         return std::nullopt;
     }
@@ -42,7 +42,7 @@ std::optional<std::string> KeyBytes(std::string_view keyHex) {
 
 }  // namespace
 
-int DecodeKeyValue(std::string_view value, std::string_view tableKey, std::string& keyHex) {
+int DecodeKeyValue(std::string_view value, std::string_view tableKey, SecretString& keyHex) {
     auto enciphered = HexStringToBytes(value);
     if (!enciphered || enciphered->size() != kKeySize) {
         return 1;
@@ -50,9 +50,9 @@ int DecodeKeyValue(std::string_view value, std::string_view tableKey, std::strin
     std::string key;
     const int result = AesEcbDecryptKey(tableKey, *enciphered, key);
     if (result == 0) {
-        keyHex = BytesToHex(key);
+        keyHex = BytesToSecretHex(key);
     }
-    crypto::Wipe(key);
+    crypto::Wipe(key);  // as the cipher wrote it
     return result;
 }
 
@@ -78,20 +78,16 @@ CCryptUtil::CCryptUtil(const BuildSettings& settings)
     LoadKeyTable();
 }
 
-CCryptUtil::~CCryptUtil() {
-    for (std::string* secret : {&NEWMAC, &NEWCR, &NEWAES, &NEWBHO}) {
-        crypto::Wipe(*secret);
-    }
-}
+CCryptUtil::~CCryptUtil() = default;
 
 int CCryptUtil::LoadKeyTable() {
-    static constexpr std::array<std::pair<std::string_view, std::string CCryptUtil::*>, 4> kTags{{
+    static constexpr std::array<std::pair<std::string_view, SecretString CCryptUtil::*>, 4> kTags{{
         {"NEWAES:", &CCryptUtil::NEWAES},
         {"NEWCR:", &CCryptUtil::NEWCR},
         {"NEWBHO:", &CCryptUtil::NEWBHO},
         {"NEWMAC:", &CCryptUtil::NEWMAC},
     }};
-    std::string tableKey = HexStringToBytes(settings_.KeyTableKey).value_or("");
+    const SecretString tableKey = HexStringToSecret(settings_.KeyTableKey).value_or(SecretString());
     const std::string_view table = settings_.KeyTableText;
     int result = 0;
     for (std::size_t from = 0; from <= table.size() && result == 0;) {
@@ -111,7 +107,6 @@ int CCryptUtil::LoadKeyTable() {
         const std::size_t at = entry.find(tag->first) + tag->first.size();
         result = DecodeKeyValue(entry.substr(at), tableKey, this->*tag->second);
     }
-    crypto::Wipe(tableKey);
     return result;
 }
 
@@ -125,10 +120,8 @@ std::string CCryptUtil::MacBase64(std::string_view message, std::string_view key
 }
 
 std::string CCryptUtil::MacWithKey(std::string_view message, std::string_view keyHex) const {
-    std::string key = KeyBytes(keyHex).value_or("");
-    std::string line = key.empty() ? std::string() : MacBase64(message, key);
-    crypto::Wipe(key);
-    return line;
+    const SecretString key = KeyBytes(keyHex).value_or(SecretString());
+    return key.empty() ? std::string() : MacBase64(message, key);
 }
 
 std::string CCryptUtil::DesEncryptBase64(std::string_view text, std::string_view key) const {
@@ -197,9 +190,7 @@ std::string CCryptUtil::DecryptChallenge(std::string_view challenge) const {
     if (!key || !ciphertext) {
         return {};
     }
-    std::string decrypted = AesCbcDecrypt(*key, *ciphertext, settings_.FixedAesIV).value_or("");
-    crypto::Wipe(*key);
-    return decrypted;
+    return AesCbcDecrypt(*key, *ciphertext, settings_.FixedAesIV).value_or("");
 }
 
 std::string CCryptUtil::challengeAES(std::string_view challenge) const {

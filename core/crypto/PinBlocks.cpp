@@ -3,7 +3,6 @@
 
 #include "crypto/Base64Text.h"
 #include "crypto/CryptUtil.h"
-#include "crypto/CryptoBytes.h"
 #include "crypto/HexText.h"
 #include "crypto/RsaPublicKey.h"
 
@@ -19,12 +18,13 @@ using Field = std::optional<SecretString>;
 
 // The 8 bytes of a field from the hexadecimal digits of a text, after the given head bytes.
 Field FieldOf(std::string_view head, std::string_view digits) {
-    std::string bytes;
-    const bool converted = HexToBytes(digits, bytes) == 0;
+    const Field bytes = HexStringToSecret(digits);
+    if (!bytes) {
+        return std::nullopt;
+    }
     SecretString field = head;
-    field += bytes;
-    crypto::Wipe(bytes);
-    return converted ? Field(std::move(field)) : std::nullopt;
+    field += *bytes;
+    return field;
 }
 
 // Length of the PIN, then the PIN and "F" digits: 14 digits in all.
