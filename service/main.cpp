@@ -5,6 +5,7 @@
 #include "qt/GuiApplication.h"
 #include "qt/QtWindowHost.h"
 #include "qt/TrayNotifyIcon.h"
+#include "resources/templates/DialogTemplates.h"
 #include "session/ATMUtility.h"
 #include "shell/PostMainApp.h"
 
@@ -24,6 +25,7 @@ int LogLevel(int fallback) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const platform::ScopedDialogTemplates templates(resources::ProgramDialogTemplates());
     platform::GuiApplication gui(argc, argv);
     platform::QtWindowHost windows;
     const platform::ScopedWindowHost useWindows(windows);

@@ -2,22 +2,14 @@
 
 #include <openssl/evp.h>
 
-#include <memory>
+#include "base/CHandle.h"
 
 // Owners of the OpenSSL objects the service's cryptography uses; each frees its object.
 namespace crypto {
 
-template <auto Free>
-struct FreeWith {
-    template <typename T>
-    void operator()(T* handle) const noexcept {
-        Free(handle);
-    }
-};
-
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, FreeWith<&EVP_CIPHER_CTX_free>>;
-using DigestContext = std::unique_ptr<EVP_MD_CTX, FreeWith<&EVP_MD_CTX_free>>;
-using PublicKey = std::unique_ptr<EVP_PKEY, FreeWith<&EVP_PKEY_free>>;
-using KeyContext = std::unique_ptr<EVP_PKEY_CTX, FreeWith<&EVP_PKEY_CTX_free>>;
+using CipherContext = platform::CHandle<EVP_CIPHER_CTX, &EVP_CIPHER_CTX_free>;
+using DigestContext = platform::CHandle<EVP_MD_CTX, &EVP_MD_CTX_free>;
+using PublicKey = platform::CHandle<EVP_PKEY, &EVP_PKEY_free>;
+using KeyContext = platform::CHandle<EVP_PKEY_CTX, &EVP_PKEY_CTX_free>;
 
 }  // namespace crypto

@@ -8,8 +8,8 @@
 namespace crypto {
 namespace {
 
-ScopedRandomSource::Source& Installed() {
-    static ScopedRandomSource::Source source;
+RandomSource& Installed() {
+    static RandomSource source;
     return source;
 }
 
@@ -25,11 +25,8 @@ bool RandomBytes(std::span<unsigned char> bytes) {
     return RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) == 1;
 }
 
-ScopedRandomSource::ScopedRandomSource(Source source)
-    : previous_(std::exchange(Installed(), std::move(source))) {}
-
-ScopedRandomSource::~ScopedRandomSource() {
-    Installed() = std::move(previous_);
+RandomSource ExchangeRandomSource(RandomSource source) {
+    return std::exchange(Installed(), std::move(source));
 }
 
 }  // namespace crypto

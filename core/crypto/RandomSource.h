@@ -4,6 +4,8 @@
 #include <functional>
 #include <span>
 
+#include "base/ScopedInstall.h"
+
 namespace crypto {
 
 // Fills the bytes from the cryptographic library's generator; false when the generator fails,
@@ -11,17 +13,11 @@ namespace crypto {
 bool RandomBytes(std::span<unsigned char> bytes);
 
 // Replaces the generator while it lives: a test's script of bytes, or a generator that fails.
-class ScopedRandomSource {
-public:
-    using Source = std::function<bool(std::span<unsigned char>)>;
+using RandomSource = std::function<bool(std::span<unsigned char>)>;
 
-    explicit ScopedRandomSource(Source source);
-    ~ScopedRandomSource();
-    ScopedRandomSource(const ScopedRandomSource&) = delete;
-    ScopedRandomSource& operator=(const ScopedRandomSource&) = delete;
+// Installs a generator (empty: the system's) and returns the one it replaces.
+RandomSource ExchangeRandomSource(RandomSource source);
 
-private:
-    Source previous_;
-};
+using ScopedRandomSource = platform::ScopedInstall<RandomSource, &ExchangeRandomSource>;
 
 }  // namespace crypto

@@ -5,13 +5,14 @@
 #include "gdi/Picture.h"
 #include "reader/IfdReader.h"
 #include "resources/ResourceData.h"
+#include "resources/templates/Template191.h"
 #include "window/ClientDC.h"
 #include "window/MessageLoop.h"
 
 namespace {
 
-constexpr int kPromptTemplate = 191;
-constexpr int kPictureControl = 1051;
+constexpr int kPromptTemplate = template191::kId;
+constexpr int kPictureControl = template191::kPicture;
 constexpr int kPullOutPicture = 1052;
 constexpr int kInsertPicture = 1053;
 constexpr int kCardPresent = 0;

@@ -82,10 +82,8 @@ Clock& CurrentClock() {
     return clock != nullptr ? *clock : TheSystemClock();
 }
 
-ScopedClock::ScopedClock(Clock& clock) : previous_(Installed().exchange(&clock)) {}
-
-ScopedClock::~ScopedClock() {
-    Installed().store(previous_);
+Clock* ExchangeClock(Clock* clock) {
+    return Installed().exchange(clock);
 }
 
 }  // namespace platform

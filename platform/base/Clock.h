@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/ScopedInstall.h"
+
 namespace platform {
 
 using Milliseconds = std::chrono::milliseconds;
@@ -67,17 +69,11 @@ private:
 // The current clock of the process (the system clock unless a test installed another).
 Clock& CurrentClock();
 
-// Installs a clock for its lifetime; for tests.
-class ScopedClock {
-public:
-    explicit ScopedClock(Clock& clock);
-    ~ScopedClock();
-    ScopedClock(const ScopedClock&) = delete;
-    ScopedClock& operator=(const ScopedClock&) = delete;
+// Installs a clock (null: the system's) and returns the one it replaces.
+Clock* ExchangeClock(Clock* clock);
 
-private:
-    Clock* previous_;
-};
+// Installs a clock for its lifetime; for tests.
+using ScopedClock = ScopedInstall<Clock*, &ExchangeClock>;
 
 }  // namespace platform
 

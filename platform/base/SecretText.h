@@ -13,6 +13,10 @@
 // assignment and destruction, is overwritten first.
 namespace platform {
 
+// The member names are those of the standard containers, so that the types stand where a string
+// or an allocator is expected.
+// NOLINTBEGIN(readability-identifier-naming)
+
 // Overwrites memory in a way the compiler keeps.
 void WipeMemory(void* memory, std::size_t size);
 
@@ -85,6 +89,18 @@ public:
         Terminate();
     }
     void push_back(Byte byte) { append(std::span<const Byte>(&byte, 1)); }
+    // Shortens (the dropped bytes wiped) or lengthens with zero bytes.
+    void resize(std::size_t count) {
+        const std::size_t held = size();
+        if (count >= held) {
+            const std::vector<Byte> zeros(count - held);
+            append(zeros);
+            return;
+        }
+        WipeMemory(data() + count, (held - count) * sizeof(Byte));
+        bytes_.resize(count);
+        Terminate();
+    }
     // Overwrites every byte of the storage and empties it; the storage stays for reuse.
     void clear() {
         WipeAll();
@@ -160,6 +176,8 @@ public:
     friend bool operator==(const SecretString& a, const std::string& b) { return a.view() == b; }
     friend bool operator==(const SecretString& a, const char* b) { return a.view() == b; }
 };
+
+// NOLINTEND(readability-identifier-naming)
 
 }  // namespace platform
 

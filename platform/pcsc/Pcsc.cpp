@@ -23,10 +23,8 @@ Pcsc& CurrentPcsc() {
     return machine;
 }
 
-ScopedPcsc::ScopedPcsc(Pcsc& pcsc) : previous_(Installed().exchange(&pcsc)) {}
-
-ScopedPcsc::~ScopedPcsc() {
-    Installed().store(previous_);
+Pcsc* ExchangePcsc(Pcsc* pcsc) {
+    return Installed().exchange(pcsc);
 }
 
 }  // namespace platform

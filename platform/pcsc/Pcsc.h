@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/CString.h"
+#include "base/ScopedInstall.h"
 
 // The smart-card resource manager as the reader layer sees it: the ten PC/SC calls with reader
 // names in UTF-16 and every result as a signed 32-bit code (so "no smart card" is -2146435060).
@@ -115,16 +116,10 @@ public:
 // The resource manager of the process: pcsc-lite unless a test installed another.
 Pcsc& CurrentPcsc();
 
-// Installs a resource manager for its lifetime; for tests.
-class ScopedPcsc {
-public:
-    explicit ScopedPcsc(Pcsc& pcsc);
-    ~ScopedPcsc();
-    ScopedPcsc(const ScopedPcsc&) = delete;
-    ScopedPcsc& operator=(const ScopedPcsc&) = delete;
+// Installs a resource manager (null: pcsc-lite) and returns the one it replaces.
+Pcsc* ExchangePcsc(Pcsc* pcsc);
 
-private:
-    Pcsc* previous_;
-};
+// Installs a resource manager for its lifetime; for tests.
+using ScopedPcsc = ScopedInstall<Pcsc*, &ExchangePcsc>;
 
 }  // namespace platform

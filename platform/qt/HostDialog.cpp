@@ -282,6 +282,15 @@ int HostDialog::IndexOf(QObject* object) const {
     return -1;
 }
 
+const ControlState* HostDialog::Control(int controlId) const {
+    for (const Item& item : items_) {
+        if (item.state.id == controlId) {
+            return &item.state;
+        }
+    }
+    return nullptr;
+}
+
 QWidget* HostDialog::ControlWidget(int controlId) const {
     for (const Item& item : items_) {
         if (item.state.id == controlId) {

@@ -25,6 +25,8 @@ public:
 
     const WindowState& State() const { return window_; }
     QWidget* ControlWidget(int controlId) const;
+    // The control's state as the model last sent it (the first with that id), or null.
+    const ControlState* Control(int controlId) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

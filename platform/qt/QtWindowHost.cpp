@@ -73,6 +73,7 @@ public:
 
     std::map<WindowId, std::unique_ptr<HostDialog>> dialogs;
     std::map<WindowId, Box> boxes;
+    std::vector<MessageBoxRequest> shownBoxes;
 
     QWidget* OwnerWidget(WindowId owner) const {
         const auto found = dialogs.find(owner);
@@ -111,6 +112,7 @@ public:
             link.Post(std::move(event));
         });
         boxes[link.id] = {link, state, std::move(box)};
+        shownBoxes.push_back(state.box);
         if (state.visible) {
             shown->show();
         }
@@ -253,6 +255,37 @@ WindowId QtWindowHost::FindShown(int templateId) const {
         }
     }
     return newest;
+}
+
+std::vector<WindowId> QtWindowHost::Dialogs() const {
+    std::vector<WindowId> ids;
+    for (const auto& [id, dialog] : core_->dialogs) {
+        ids.push_back(id);
+    }
+    return ids;
+}
+
+int QtWindowHost::TemplateOf(WindowId id) const {
+    const auto dialog = core_->dialogs.find(id);
+    return dialog != core_->dialogs.end() ? dialog->second->State().templateId : 0;
+}
+
+const ControlState* QtWindowHost::Control(WindowId id, int controlId) const {
+    const auto dialog = core_->dialogs.find(id);
+    return dialog != core_->dialogs.end() ? dialog->second->Control(controlId) : nullptr;
+}
+
+const std::vector<MessageBoxRequest>& QtWindowHost::ShownBoxes() const {
+    return core_->shownBoxes;
+}
+
+QWidget* QtWindowHost::OpenBox() const {
+    for (const auto& [id, box] : core_->boxes) {
+        if (box.box->isVisible()) {
+            return box.box.get();
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace platform

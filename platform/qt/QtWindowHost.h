@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "window/WindowHost.h"
 
@@ -37,6 +38,13 @@ public:
     QWidget* Widget(WindowId id) const;
     QWidget* ControlWidget(WindowId id, int controlId) const;
     WindowId FindShown(int templateId) const;
+    // The open dialog windows, oldest first; a control's state as the model last sent it (null
+    // when there is none); every message box shown so far, oldest first; the open box (null).
+    std::vector<WindowId> Dialogs() const;
+    int TemplateOf(WindowId id) const;
+    const ControlState* Control(WindowId id, int controlId) const;
+    const std::vector<MessageBoxRequest>& ShownBoxes() const;
+    QWidget* OpenBox() const;
 
     class Core;
 

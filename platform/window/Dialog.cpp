@@ -4,6 +4,7 @@
 #include <string>
 
 #include "window/MessageLoop.h"
+#include "window/TemplateSource.h"
 #include "window/WindowModel.h"
 
 using platform::ControlKind;
@@ -118,7 +119,8 @@ bool CDialog::Open(CWnd* parent, bool modal) {
         return false;
     }
     const platform::DialogTemplate* found =
-        template_ != nullptr ? template_ : FindDialogTemplate(static_cast<int>(templateId_));
+        template_ != nullptr ? template_
+                             : platform::FindDialogTemplate(static_cast<int>(templateId_));
     if (found == nullptr || platform::CurrentWindowHost() == nullptr) {
         return false;
     }

@@ -9,7 +9,7 @@
 namespace platform {
 
 // A dialog template as data: the window and its controls, laid out in dialog units of the
-// template's font. Templates are constexpr tables (resources/templates/), one file a template:
+// template's font. Templates are constexpr tables of the program, one file a template:
 //
 //   using enum platform::ControlKind;
 //   using namespace platform::dlg;
@@ -120,6 +120,3 @@ int FontPixelHeight(const DialogFont& font);
 bool HasTabStop(const ControlTemplate& control);
 
 }  // namespace platform
-
-// The dialog templates compiled into the program (resources/templates/), or null.
-const platform::DialogTemplate* FindDialogTemplate(int id);

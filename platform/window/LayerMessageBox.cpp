@@ -1,6 +1,5 @@
 #include "window/LayerMessageBox.h"
 
-#include "base/ApplicationName.h"
 #include "window/MessageLoop.h"
 #include "window/WindowModel.h"
 
@@ -14,11 +13,7 @@ int RunMessageBox(const MessageBoxRequest& request, WindowModel* owner) {
     if (loop.Queue()->StopRequested()) {
         return DefaultMessageBoxAnswer(request.type);
     }
-    MessageBoxRequest shown = request;
-    if (shown.caption.IsEmpty()) {
-        shown.caption = ApplicationName();
-    }
-    WindowModel box(shown, owner != nullptr ? owner : loop.TopModal());
+    WindowModel box(request, owner != nullptr ? owner : loop.TopModal());
     box.State().modal = true;
     box.Show(true);
     loop.RunModal(box);

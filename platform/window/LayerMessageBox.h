@@ -8,8 +8,7 @@ class WindowModel;
 
 // Shows a message box as a nested modal run on the calling thread, owned by `owner` (null: the
 // thread's innermost modal window), and returns the answer. Without a host it answers IDOK; while
-// a stop is requested it answers as closing the box would. A box without a caption shows the
-// application's name.
+// a stop is requested it answers as closing the box would.
 int RunMessageBox(const MessageBoxRequest& request, WindowModel* owner);
 
 }  // namespace platform

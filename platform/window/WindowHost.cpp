@@ -29,12 +29,10 @@ void SetWindowHost(WindowHost* host) {
     }
 }
 
-ScopedWindowHost::ScopedWindowHost(WindowHost& host) : previous_(CurrentWindowHost()) {
-    SetWindowHost(&host);
-}
-
-ScopedWindowHost::~ScopedWindowHost() {
-    SetWindowHost(previous_);
+WindowHost* ExchangeWindowHost(WindowHost* host) {
+    WindowHost* const previous = CurrentWindowHost();
+    SetWindowHost(host);
+    return previous;
 }
 
 }  // namespace platform

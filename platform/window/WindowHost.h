@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/CString.h"
+#include "base/ScopedInstall.h"
 #include "window/WindowState.h"
 
 namespace platform {
@@ -85,15 +86,9 @@ WindowHost* CurrentWindowHost();
 // Installs a host and routes MessageBox through the layer while one is installed.
 void SetWindowHost(WindowHost* host);
 
-class ScopedWindowHost {
-public:
-    explicit ScopedWindowHost(WindowHost& host);
-    ~ScopedWindowHost();
-    ScopedWindowHost(const ScopedWindowHost&) = delete;
-    ScopedWindowHost& operator=(const ScopedWindowHost&) = delete;
+// SetWindowHost that returns the host it replaces.
+WindowHost* ExchangeWindowHost(WindowHost* host);
 
-private:
-    WindowHost* previous_;
-};
+using ScopedWindowHost = ScopedInstall<WindowHost*, &ExchangeWindowHost>;
 
 }  // namespace platform

@@ -1,4 +1,6 @@
-#include "resources/templates/Templates.h"
+#include "resources/templates/Template211.h"
+
+#include "window/DialogTemplate.h"
 
 namespace {
 
@@ -6,8 +8,8 @@ using enum platform::ControlKind;
 using namespace platform::dlg;
 
 constexpr platform::ControlTemplate kControls[] = {
-    {1073, Label, u"", 7, 20, 174, 18, CentreText | NoPrefix},
-    {1072, Button, u"確定", 69, 52, 50, 14, DefaultButton},
+    {template211::kVersionLabel, Label, u"", 7, 20, 174, 18, CentreText | NoPrefix},
+    {template211::kOkButton, Button, u"確定", 69, 52, 50, 14, DefaultButton},
 };
 
 }  // namespace
@@ -15,8 +17,9 @@ constexpr platform::ControlTemplate kControls[] = {
 namespace resources {
 
 // The version window: a caption, no close box; hidden until the tray menu shows it.
+extern const platform::DialogTemplate kTemplate211;  // in the program's table
 constinit const platform::DialogTemplate kTemplate211{
-    211, u"元件資訊", {}, 188, 75, Caption | Centred, kControls,
+    template211::kId, u"元件資訊", {}, 188, 75, Caption | Centred, kControls,
 };
 
 }  // namespace resources

@@ -7,6 +7,8 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libssl-dev)
 # The reader layer and the card simulator.
 BUILD_PACKAGES+=(libpcsclite-dev)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev clang libclang-rt-14-dev)
+# The source checks: formatting and clang-tidy (run-clang-tidy comes with clang-tidy).
+TEST_PACKAGES+=(clang-format clang-tidy)
 # The real card stack: pcscd with the virtual reader driver.
 TEST_PACKAGES+=(pcscd vsmartcard-vpcd)
 # The demo of scripts/run: pcscd, and the virtual reader when the machine has no pcscd of its own.
@@ -25,6 +27,10 @@ RUN_PACKAGES+=(openssl)
 # scripts/run starts that desktop where there is no display.
 TEST_PACKAGES+=(xvfb trayer libxcb1-dev libnss3-tools)
 RUN_PACKAGES+=(xvfb trayer)
+# The browser test: a page in headless Chromium, driven over the DevTools protocol by node.
+TEST_PACKAGES+=(chromium nodejs)
+# The Debian package: its dependencies from the libraries it links, its checks, and its test.
+PACKAGE_PACKAGES=(dpkg-dev lintian curl)
 
 log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
 
@@ -52,6 +58,13 @@ ensure_packages() {
     log "installing ${missing[*]}"
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# The private-key password of the settings a configured build folder $1 was made with.
+settings_key_password() {
+    local settings
+    settings="$(sed -n 's/^ATM_BUILD_SETTINGS:[A-Z]*=//p' "$1/CMakeCache.txt")"
+    sed -n 's/^[[:space:]]*PrivateKeyPassword=//p' "$settings" | tail -n 1
 }
 
 # Configures and builds one preset.

@@ -4,8 +4,8 @@
 
 #include "base/DebugOutput.h"
 #include "base/MessageBox.h"
+#include "commands/CommandHandlers.h"
 #include "crypto/CryptUtil.h"
-#include "crypto/CryptoBytes.h"
 #include "prompt/CardInOut.h"
 #include "protocol/ExceptionTrace.h"
 #include "protocol/ReplyText.h"
@@ -62,147 +62,150 @@ void ReportPinFailure(std::array<char, CATMUtility::kTextSize>& messageText, con
 
 }  // namespace
 
-std::int32_t CATMUtility::ConnectReader() {
-    return Guarded("ConnectReader", [&] { return IFD_ConnectReader(Ifd); });
+namespace commands {
+
+std::int32_t ConnectReader(CATMUtility& session) {
+    return Guarded("ConnectReader", [&] { return IFD_ConnectReader(session.Ifd); });
 }
 
-std::int32_t CATMUtility::DisConnectReader() {
+std::int32_t DisConnectReader(CATMUtility& session) {
     return Guarded("DisConnectReader", [&] {
-        IFD_DisConnectReader(Ifd);
+        IFD_DisConnectReader(session.Ifd);
         return rc::kOk;
     });
 }
 
-std::int32_t CATMUtility::ListReaders(const std::string& challenge, std::string& answer,
-                                      TextList& readers) {
+std::int32_t ListReaders(CATMUtility& session, const std::string& challenge, std::string& answer,
+                         TextList& readers) {
     return Guarded("ListReaders", [&] {
         answer = CCryptUtil().challengeAES(challenge);
         if (answer.empty()) {
-            FormatLastError(*this, "Decrypt challenge data failed");
+            FormatLastError(session, "Decrypt challenge data failed");
             return rc::kChallengeNotDecrypted;
         }
-        return IFD_ListReaders(Ifd, readers);
+        return IFD_ListReaders(session.Ifd, readers);
     });
 }
 
-std::int32_t CATMUtility::CheckCardInsert(const std::string& readerName, int& state) {
+std::int32_t CheckCardInsert(CATMUtility& session, const std::string& readerName, int& state) {
     return Guarded("CheckCardInsert", [&] {
         if (readerName.size() > kMaxReaderNameBytes) {
             return platform::pcsc::kUnknownReader;
         }
-        return IFD_CheckCardInsert(Ifd, readerName, state);
+        return IFD_CheckCardInsert(session.Ifd, readerName, state);
     });
 }
 
-std::int32_t CATMUtility::ReConnectCard(const std::string& readerName,
-                                        std::int16_t initialization) {
+std::int32_t ReConnectCard(CATMUtility& session, const std::string& readerName,
+                           std::int16_t initialization) {
     return Guarded("ReConnectCard", [&] {
         if (readerName.size() > kMaxReaderNameBytes) {
             return platform::pcsc::kUnknownReader;
         }
         std::string name = readerName;
-        return IFD_ReConnectCard(Ifd, initialization, name.empty() ? nullptr : &name);
+        return IFD_ReConnectCard(session.Ifd, initialization, name.empty() ? nullptr : &name);
     });
 }
 
-std::int32_t CATMUtility::ConnectCard(const std::string& readerName) {
-    return Guarded("ConnectCard", [&] { return IFD_ConnectCard(Ifd, readerName); });
+std::int32_t ConnectCard(CATMUtility& session, const std::string& readerName) {
+    return Guarded("ConnectCard", [&] { return IFD_ConnectCard(session.Ifd, readerName); });
 }
 
-std::int32_t CATMUtility::DisConnectCard(std::int16_t disposition) {
+std::int32_t DisConnectCard(CATMUtility& session, std::int16_t disposition) {
     return Guarded("DisConnectCard", [&] {
-        IFD_DisConnectCard(Ifd, ToDisposition(disposition));
+        IFD_DisConnectCard(session.Ifd, ToDisposition(disposition));
         return rc::kOk;
     });
 }
 
-std::int32_t CATMUtility::CheckCardInOut(const std::string& readerName) {
+std::int32_t CheckCardInOut(CATMUtility& session, const std::string& readerName) {
     return Guarded("CheckCardInOut", [&] {
-        const std::int32_t reset = IFD_ResetConnection(Ifd, readerName);
-        return reset != rc::kOk ? reset : InnerCardInOut(Ifd, kCardInOutPolls);
+        const std::int32_t reset = IFD_ResetConnection(session.Ifd, readerName);
+        return reset != rc::kOk ? reset : InnerCardInOut(session.Ifd, kCardInOutPolls);
     });
 }
 
-std::int32_t CATMUtility::VerifyPIN(const std::string& pin) {
+std::int32_t VerifyPIN(CATMUtility& session, const std::string& pin) {
     return Guarded("VerifyPIN", [&] {
         if (pin.empty() || pin == "null") {
-            CachedPinBlock.clear();
-            Form.PIN.clear();
+            session.CachedPinBlock.clear();
+            session.Form.PIN.clear();
             return rc::kOk;
         }
         std::uint32_t sw = 0;
-        const std::int32_t transmit = IFD_VerifyPIN(Ifd, pin, sw);
+        const std::int32_t transmit = IFD_VerifyPIN(session.Ifd, pin, sw);
         const std::int32_t result = StatusResult(transmit, sw);
-        CachedPinBlock.clear();
+        session.CachedPinBlock.clear();
         if (result == rc::kOk) {
-            CachedPinBlock = pin;
+            session.CachedPinBlock = pin;
             return rc::kOk;
         }
-        ReportPinFailure(MessageText, "Verify PIN failed, return code is [%d]", result);
+        ReportPinFailure(session.MessageText, "Verify PIN failed, return code is [%d]", result);
         return result;
     });
 }
 
-std::int32_t CATMUtility::ChangePassword(const std::string& newPin) {
+std::int32_t ChangePassword(CATMUtility& session, const std::string& newPin) {
     return Guarded("ChangePassword", [&] {
         OutputDebugStringW(u"In CATMUtility::ChangePassword\n");
         std::uint32_t sw = 0;
-        const std::int32_t transmit = IFD_ChangePIN(Ifd, newPin, sw);
+        const std::int32_t transmit = IFD_ChangePIN(session.Ifd, newPin, sw);
         const std::int32_t result = StatusResult(transmit, sw);
-        CachedPinBlock.clear();
+        session.CachedPinBlock.clear();
         if (result == rc::kOk) {
-            CachedPinBlock = newPin;
+            session.CachedPinBlock = newPin;
             return rc::kOk;
         }
-        ReportPinFailure(MessageText, "Change PIN failed, return code is [%d]", result);
+        ReportPinFailure(session.MessageText, "Change PIN failed, return code is [%d]", result);
         return result;
     });
 }
 
-std::int32_t CATMUtility::IssuerId(std::string& issuerId) {
+std::int32_t IssuerId(CATMUtility& session, std::string& issuerId) {
     return Guarded("IssuerId", [&] {
         issuerId.clear();
         std::string issuer;
-        const std::int32_t read = FISC_ReadIssuerRecord(Ifd, issuer);
-        const std::int32_t result = StatusResult(read, Ifd.lastSW);
+        const std::int32_t read = FISC_ReadIssuerRecord(session.Ifd, issuer);
+        const std::int32_t result = StatusResult(read, session.Ifd.lastSW);
         if (result != rc::kOk) {
             return result;
         }
         issuerId = issuer;
-        Form.IssuerId = issuer;
+        session.Form.IssuerId = issuer;
         return rc::kOk;
     });
 }
 
-std::int32_t CATMUtility::IssuerAccount() {
+std::int32_t IssuerAccount(CATMUtility& session) {
     return Guarded("IssuerAccount", [&] {
         std::string account;
-        const std::int32_t read = FISC_ReadPrimaryAccount(Ifd, account);
-        const std::int32_t result = StatusResult(read, Ifd.lastSW);
+        const std::int32_t read = FISC_ReadPrimaryAccount(session.Ifd, account);
+        const std::int32_t result = StatusResult(read, session.Ifd.lastSW);
         if (result != rc::kOk) {
             return result;
         }
-        PrimaryAccount = account;
-        Form.IssuerAccount = account;
+        session.PrimaryAccount = account;
+        session.Form.IssuerAccount = account;
         return rc::kOk;
     });
 }
 
-std::int32_t CATMUtility::CardAccounts(TextList& accounts) {
+std::int32_t CardAccounts(CATMUtility& session, TextList& accounts) {
     return Guarded("CardAccounts", [&] {
         accounts.clear();
-        const std::int32_t result = FISC_ListAccounts(Ifd, accounts);
+        const std::int32_t result = FISC_ListAccounts(session.Ifd, accounts);
         // No account and a last record without a usable answer: the card's answer was malformed.
-        if (result == rc::kOk && accounts.empty() && Ifd.lastSW == 0) {
+        if (result == rc::kOk && accounts.empty() && session.Ifd.lastSW == 0) {
             return rc::kMalformedCardAnswer;
         }
         return result;
     });
 }
 
-std::int32_t CATMUtility::CardAccountsChecked(const std::string& title, TextList& accounts) {
+std::int32_t CardAccountsChecked(CATMUtility& session, const std::string& title,
+                                 TextList& accounts) {
     return Guarded("CardAccountsChecked", [&] {
-        const std::int32_t result = CardAccounts(accounts);
+        const std::int32_t result = CardAccounts(session, accounts);
         const char* problem = nullptr;
         if (result != rc::kOk) {
             problem = "卡片資料讀取錯誤，請檢查讀卡機與晶片卡是否有問題。";
@@ -216,3 +219,5 @@ std::int32_t CATMUtility::CardAccountsChecked(const std::string& title, TextList
         return rc::kAccountListUnreadable;
     });
 }
+
+}  // namespace commands

@@ -1,5 +1,6 @@
 // Commands whose card, transaction or dialog work is not part of this build yet. Each answers 99,
 // the code of a command that could not run, and touches no state.
+#include "commands/CommandHandlers.h"
 #include "commands/TransOlmarConfirmation.h"
 #include "session/ATMUtility.h"
 #include "session/ResultCodes.h"
@@ -7,83 +8,87 @@
 using V = const CommandValues&;
 using S = std::string&;
 
-std::int32_t CATMUtility::Inquiry(V, S, S) {
+namespace commands {
+
+std::int32_t Inquiry(CATMUtility&, V, S, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::DadaAccount(V, S) {
+std::int32_t DadaAccount(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::TransOLMAR(V, S) {
+std::int32_t TransOLMAR(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::TransMAC(V, S) {
+std::int32_t TransMAC(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::Transfer(V, S) {
+std::int32_t Transfer(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::Tax(V, S) {
+std::int32_t Tax(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::DadaPayment(V, S) {
+std::int32_t DadaPayment(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::AccountSetting(V, S) {
+std::int32_t AccountSetting(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::WideFee(V, S) {
+std::int32_t WideFee(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::VisaRenewal(V, S) {
+std::int32_t VisaRenewal(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::VisaActivate(V, S) {
+std::int32_t VisaActivate(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::FidoVerify(V, S) {
+std::int32_t FidoVerify(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::FidoVerifyOB(V, S) {
+std::int32_t FidoVerifyOB(CATMUtility&, V, S) {
     return rc::kException;
 }
 
-std::int32_t CATMUtility::Transfer_V2(V, S) {
+std::int32_t Transfer_V2(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::Transfer_V3(V, S) {
+std::int32_t Transfer_V3(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::Transfer_V3_ACT(const std::string&, const std::string&, S) {
+std::int32_t Transfer_V3_ACT(CATMUtility&, const std::string&, const std::string&, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::PublicDonation(V, S) {
+std::int32_t PublicDonation(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::TransferPhone(V, S) {
+std::int32_t TransferPhone(CATMUtility&, V, S) {
     return rc::kException;
 }
 
-std::int32_t CATMUtility::CommACCT_Set(V, S) {
+std::int32_t CommACCT_Set(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::CommACCT_Add(V, S) {
+std::int32_t CommACCT_Add(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::OlmarAppCert(V, S) {
+std::int32_t OlmarAppCert(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::CardLess_Apply(V, S) {
+std::int32_t CardLess_Apply(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::CardLess_Reset(V, S) {
+std::int32_t CardLess_Reset(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::BondingDevice_Apply(V, S) {
+std::int32_t BondingDevice_Apply(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t CATMUtility::MimaHash(const std::string&, S) {
+std::int32_t MimaHash(CATMUtility&, const std::string&, S) {
     return rc::kException;
 }
+
+}  // namespace commands
 
 std::int32_t RunTransOlmarConfirmation(CATMUtility&) {
     return rc::kException;

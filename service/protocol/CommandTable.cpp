@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "commands/CommandHandlers.h"
 #include "commands/TransOlmarConfirmation.h"
 #include "protocol/VersionInfo.h"
 #include "session/ATMUtility.h"
@@ -69,10 +70,10 @@ CommandOutcome Ran(std::int32_t result) {
 
 // Handlers that take values 1..last and one output, replying with that output.
 template <std::size_t Last,
-          std::int32_t (CATMUtility::*Handler)(const CommandValues&, std::string&)>
+          std::int32_t (*Handler)(CATMUtility&, const CommandValues&, std::string&)>
 CommandOutcome OutputCommand(CATMUtility& state, const RequestPieces& pieces, ReplyValues& reply) {
     std::string output;
-    const std::int32_t result = (state.*Handler)(Values(pieces, 1, Last), output);
+    const std::int32_t result = Handler(state, Values(pieces, 1, Last), output);
     reply = {output};
     return Ran(result);
 }
@@ -108,18 +109,19 @@ const std::array kCommands{
                    r = {GetFileVersionString(), osText};
                    return Ran(rc::kOk);
                }},
-    CommandRow{
-        "ConnectReader", Exactly(1), kAfter,
-        [](CATMUtility& s, const RequestPieces&, ReplyValues&) { return Ran(s.ConnectReader()); }},
+    CommandRow{"ConnectReader", Exactly(1), kAfter,
+               [](CATMUtility& s, const RequestPieces&, ReplyValues&) {
+                   return Ran(commands::ConnectReader(s));
+               }},
     CommandRow{"DisConnectReader", Exactly(1), kAfter,
                [](CATMUtility& s, const RequestPieces&, ReplyValues&) {
-                   return Ran(s.DisConnectReader());
+                   return Ran(commands::DisConnectReader(s));
                }},
     CommandRow{"ListReaders", Exactly(2), kAfter,
                [](CATMUtility& s, const RequestPieces& p, ReplyValues& r) {
                    std::string answer;
                    TextList readers;
-                   const std::int32_t result = s.ListReaders(p[1], answer, readers);
+                   const std::int32_t result = commands::ListReaders(s, p[1], answer, readers);
                    r = {answer};
                    if (!readers.empty()) {
                        r.push_back(Join(readers, ";"));
@@ -129,51 +131,51 @@ const std::array kCommands{
     CommandRow{"CheckCardInsert", Exactly(2), kAfter,
                [](CATMUtility& s, const RequestPieces& p, ReplyValues& r) {
                    int state = 0;
-                   const std::int32_t result = s.CheckCardInsert(p[1], state);
+                   const std::int32_t result = commands::CheckCardInsert(s, p[1], state);
                    r = {std::to_string(state)};
                    return Ran(result);
                }},
     CommandRow{"ReConnectCard", Exactly(3), kAfter,
                [](CATMUtility& s, const RequestPieces& p, ReplyValues&) {
-                   return Ran(s.ReConnectCard(p[1], DecimalValue(p[2])));
+                   return Ran(commands::ReConnectCard(s, p[1], DecimalValue(p[2])));
                }},
     CommandRow{"ConnectCard", Exactly(2), kAfter,
                [](CATMUtility& s, const RequestPieces& p, ReplyValues&) {
-                   return Ran(s.ConnectCard(p[1]));
+                   return Ran(commands::ConnectCard(s, p[1]));
                }},
     CommandRow{"DisConnectCard", Exactly(2), kAfter,
                [](CATMUtility& s, const RequestPieces& p, ReplyValues&) {
-                   return Ran(s.DisConnectCard(DecimalValue(p[1])));
+                   return Ran(commands::DisConnectCard(s, DecimalValue(p[1])));
                }},
     CommandRow{"CheckCardInOut", Exactly(2), kAfter,
                [](CATMUtility& s, const RequestPieces& p, ReplyValues&) {
-                   return Ran(s.CheckCardInOut(p[1]));
+                   return Ran(commands::CheckCardInOut(s, p[1]));
                }},
     CommandRow{"VerifyPIN", Exactly(2), kNone,
                [](CATMUtility& s, const RequestPieces& p, ReplyValues&) {
-                   return Ran(s.VerifyPIN(p[1]));
+                   return Ran(commands::VerifyPIN(s, p[1]));
                }},
     CommandRow{"ChangePassword", Exactly(2), kAfter,
                [](CATMUtility& s, const RequestPieces& p, ReplyValues&) {
-                   return Ran(s.ChangePassword(p[1]));
+                   return Ran(commands::ChangePassword(s, p[1]));
                }},
     CommandRow{"IssuerId", Exactly(1), kAfter,
                [](CATMUtility& s, const RequestPieces&, ReplyValues& r) {
                    std::string issuerId;
-                   const std::int32_t result = s.IssuerId(issuerId);
+                   const std::int32_t result = commands::IssuerId(s, issuerId);
                    r = {issuerId};
                    return Ran(result);
                }},
     CommandRow{"IssuerAccount", Exactly(1), kAfter,
                [](CATMUtility& s, const RequestPieces&, ReplyValues& r) {
-                   const std::int32_t result = s.IssuerAccount();
+                   const std::int32_t result = commands::IssuerAccount(s);
                    r = {s.PrimaryAccount};
                    return Ran(result);
                }},
     CommandRow{"CardAccounts", Exactly(1), kAfter,
                [](CATMUtility& s, const RequestPieces&, ReplyValues& r) {
                    TextList accounts;
-                   const std::int32_t result = s.CardAccounts(accounts);
+                   const std::int32_t result = commands::CardAccounts(s, accounts);
                    r = {std::to_string(accounts.size())};
                    if (!accounts.empty()) {
                        r.push_back(Join(accounts, ";"));
@@ -184,11 +186,12 @@ const std::array kCommands{
                [](CATMUtility& s, const RequestPieces& p, ReplyValues& r) {
                    std::string message;
                    std::string remark;
-                   const std::int32_t result = s.Inquiry(Values(p, 1, 6), message, remark);
+                   const std::int32_t result =
+                       commands::Inquiry(s, Values(p, 1, 6), message, remark);
                    r = {message, remark};
                    return Ran(result);
                }},
-    CommandRow{"DadaAccount", Exactly(9), kAfter, OutputCommand<8, &CATMUtility::DadaAccount>},
+    CommandRow{"DadaAccount", Exactly(9), kAfter, OutputCommand<8, &commands::DadaAccount>},
     CommandRow{
         "TransOLMAR", AtLeast(14), kAfter,
         [](CATMUtility& s, const RequestPieces& p, ReplyValues& r) -> CommandOutcome {
@@ -201,7 +204,7 @@ const std::array kCommands{
                 }
             }
             std::string output;
-            const std::int32_t result = s.TransOLMAR(values, output);
+            const std::int32_t result = commands::TransOLMAR(s, values, output);
             r = {output};
             return Ran(result);
         }},
@@ -209,27 +212,25 @@ const std::array kCommands{
                [](CATMUtility& s, const RequestPieces& p, ReplyValues& r) {
                    const CommandValues values = PrepareTransferee(s, p);
                    std::string output;
-                   const std::int32_t result = s.TransMAC(values, output);
+                   const std::int32_t result = commands::TransMAC(s, values, output);
                    r = {output};
                    return Ran(result);
                }},
-    CommandRow{"Transfer", Exactly(13), kAfter, OutputCommand<12, &CATMUtility::Transfer>},
-    CommandRow{"OlmarAppCert", Exactly(8), kBefore, OutputCommand<7, &CATMUtility::OlmarAppCert>},
-    CommandRow{"CardLess_Apply", Exactly(8), kBefore,
-               OutputCommand<7, &CATMUtility::CardLess_Apply>},
-    CommandRow{"CardLess_Reset", Exactly(8), kBefore,
-               OutputCommand<7, &CATMUtility::CardLess_Reset>},
+    CommandRow{"Transfer", Exactly(13), kAfter, OutputCommand<12, &commands::Transfer>},
+    CommandRow{"OlmarAppCert", Exactly(8), kBefore, OutputCommand<7, &commands::OlmarAppCert>},
+    CommandRow{"CardLess_Apply", Exactly(8), kBefore, OutputCommand<7, &commands::CardLess_Apply>},
+    CommandRow{"CardLess_Reset", Exactly(8), kBefore, OutputCommand<7, &commands::CardLess_Reset>},
     CommandRow{"BondingDevice_Apply", Exactly(9), kBefore,
-               OutputCommand<8, &CATMUtility::BondingDevice_Apply>},
+               OutputCommand<8, &commands::BondingDevice_Apply>},
     CommandRow{"Transfer_V2", Either(10, 11), kAfter,
                [](CATMUtility& s, const RequestPieces& p, ReplyValues& r) {
                    TakeFraudWatchText(s, p);
                    std::string output;
-                   const std::int32_t result = s.Transfer_V2(Values(p, 1, 9), output);
+                   const std::int32_t result = commands::Transfer_V2(s, Values(p, 1, 9), output);
                    r = TransferReply(s, output);
                    return Ran(result);
                }},
-    CommandRow{"Tax", Exactly(13), kAfter, OutputCommand<12, &CATMUtility::Tax>},
+    CommandRow{"Tax", Exactly(13), kAfter, OutputCommand<12, &commands::Tax>},
     CommandRow{"DadaPayment", Either(12, 15), kAfter,
                [](CATMUtility& s, const RequestPieces& p, ReplyValues& r) {
                    CommandValues values = Values(p, 1, 11);
@@ -239,23 +240,21 @@ const std::array kCommands{
                        values.resize(values.size() + 3);
                    }
                    std::string output;
-                   const std::int32_t result = s.DadaPayment(values, output);
+                   const std::int32_t result = commands::DadaPayment(s, values, output);
                    r = {output};
                    return Ran(result);
                }},
-    CommandRow{"AccountSetting", Exactly(11), kAfter,
-               OutputCommand<10, &CATMUtility::AccountSetting>},
-    CommandRow{"WideFee", Exactly(13), kAfter, OutputCommand<12, &CATMUtility::WideFee>},
-    CommandRow{"VisaRenewal", Exactly(11), kAfter, OutputCommand<10, &CATMUtility::VisaRenewal>},
-    CommandRow{"PublicDonation", Exactly(10), kAfter,
-               OutputCommand<9, &CATMUtility::PublicDonation>},
-    CommandRow{"CommACCT_Set", Exactly(5), kAfter, OutputCommand<4, &CATMUtility::CommACCT_Set>},
+    CommandRow{"AccountSetting", Exactly(11), kAfter, OutputCommand<10, &commands::AccountSetting>},
+    CommandRow{"WideFee", Exactly(13), kAfter, OutputCommand<12, &commands::WideFee>},
+    CommandRow{"VisaRenewal", Exactly(11), kAfter, OutputCommand<10, &commands::VisaRenewal>},
+    CommandRow{"PublicDonation", Exactly(10), kAfter, OutputCommand<9, &commands::PublicDonation>},
+    CommandRow{"CommACCT_Set", Exactly(5), kAfter, OutputCommand<4, &commands::CommACCT_Set>},
     CommandRow{"CommACCT_Add", Exactly(4), kAfter,
                [](CATMUtility& s, const RequestPieces& p, ReplyValues& r) {
                    CommandValues values = Values(p, 1, 3);
                    values.emplace_back();
                    std::string output;
-                   const std::int32_t result = s.CommACCT_Add(values, output);
+                   const std::int32_t result = commands::CommACCT_Add(s, values, output);
                    r = {output};
                    return Ran(result);
                }},
@@ -264,32 +263,32 @@ const std::array kCommands{
                    CommandValues values = Values(p, 1, 8);
                    values.emplace_back(p.size() == 10 ? std::string_view(p[9]) : "null");
                    std::string output;
-                   const std::int32_t result = s.TransferPhone(values, output);
+                   const std::int32_t result = commands::TransferPhone(s, values, output);
                    r = {output, s.Form.TXCode};
                    return Ran(result);
                }},
-    CommandRow{"VisaActivate", Exactly(8), kAfter, OutputCommand<7, &CATMUtility::VisaActivate>},
+    CommandRow{"VisaActivate", Exactly(8), kAfter, OutputCommand<7, &commands::VisaActivate>},
     CommandRow{"MimaHash", Exactly(2), kNone,
                [](CATMUtility& s, const RequestPieces& p, ReplyValues& r) {
                    std::string output;
-                   const std::int32_t result = s.MimaHash(p[1], output);
+                   const std::int32_t result = commands::MimaHash(s, p[1], output);
                    r = {output};
                    return Ran(result);
                }},
-    CommandRow{"FidoVerify", Exactly(8), kAfter, OutputCommand<7, &CATMUtility::FidoVerify>},
-    CommandRow{"FidoVerifyOB", Exactly(10), kAfter, OutputCommand<9, &CATMUtility::FidoVerifyOB>},
+    CommandRow{"FidoVerify", Exactly(8), kAfter, OutputCommand<7, &commands::FidoVerify>},
+    CommandRow{"FidoVerifyOB", Exactly(10), kAfter, OutputCommand<9, &commands::FidoVerifyOB>},
     CommandRow{"Transfer_V3", Either(10, 11), kAfter,
                [](CATMUtility& s, const RequestPieces& p, ReplyValues& r) {
                    TakeFraudWatchText(s, p);
                    std::string untouched;
-                   const std::int32_t result = s.Transfer_V3(Values(p, 1, 9), untouched);
+                   const std::int32_t result = commands::Transfer_V3(s, Values(p, 1, 9), untouched);
                    r = {s.Form.sessionId, s.Form.DepositBank, s.Form.DepositAccount};
                    return Ran(result);
                }},
     CommandRow{"Transfer_V3_ACT", Exactly(3), kAfter,
                [](CATMUtility& s, const RequestPieces& p, ReplyValues& r) {
                    std::string output;
-                   const std::int32_t result = s.Transfer_V3_ACT(p[1], p[2], output);
+                   const std::int32_t result = commands::Transfer_V3_ACT(s, p[1], p[2], output);
                    r = TransferReply(s, output);
                    return Ran(result);
                }},

@@ -55,7 +55,7 @@ lws_context_creation_info CreationInfo() {
 
 }  // namespace
 
-void LwsContextDeleter::operator()(lws_context* context) const {
+void DestroyLwsContext(lws_context* context) {
     lws_context_destroy(context);
 }
 

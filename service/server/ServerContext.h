@@ -1,17 +1,16 @@
 #pragma once
 
 #include <filesystem>
-#include <memory>
+
+#include "base/CHandle.h"
 
 struct lws_context;
 struct ServerHost;
 
-struct LwsContextDeleter {
-    void operator()(lws_context* context) const;
-};
+void DestroyLwsContext(lws_context* context);
 
 // A libwebsockets context, destroyed with its listener and connections when released.
-using LwsContext = std::unique_ptr<lws_context, LwsContextDeleter>;
+using LwsContext = platform::CHandle<lws_context, &DestroyLwsContext>;
 
 // The TLS files of the server, looked for in one folder.
 inline constexpr const char* kCertificateFile = "cert.pem";

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "resources/templates/Template211.h"
 #include "window/Controls.h"
 #include "window/Dialog.h"
 
@@ -18,11 +19,11 @@ class MessageQueue;
 // loop) when the application is to end.
 class AboutBox : public CDialog {
 public:
-    static constexpr int kTemplateId = 211;
+    static constexpr int kTemplateId = template211::kId;
     static constexpr UINT kShowVersion = 40001;
     static constexpr UINT kCloseComponent = 40003;
-    static constexpr UINT kOkButton = 1072;
-    static constexpr int kVersionLabel = 1073;
+    static constexpr UINT kOkButton = template211::kOkButton;
+    static constexpr int kVersionLabel = template211::kVersionLabel;
     static constexpr int kTrayAttempts = 3;
     static constexpr UINT kTrayRetryMs = 5000;
 

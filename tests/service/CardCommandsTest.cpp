@@ -7,6 +7,7 @@
 #include "base/Clock.h"
 #include "base/DebugOutput.h"
 #include "cardsim/FinancialCard.h"
+#include "commands/CommandHandlers.h"
 #include "pcsc/Pcsc.h"
 #include "protocol/CommandDispatcher.h"
 #include "session/ATMUtility.h"
@@ -86,7 +87,8 @@ TEST_F(CardCommands, ConnectReadAndDisconnect) {
     EXPECT_EQ(state.Form.IssuerAccount, "0000012345678908");
     EXPECT_EQ(state.PrimaryAccount, "0000012345678908");
     int cardState = -1;
-    EXPECT_EQ(state.CheckCardInsert("", cardState), 0) << "an empty name asks the stored reader";
+    EXPECT_EQ(commands::CheckCardInsert(state, "", cardState), 0)
+        << "an empty name asks the stored reader";
     EXPECT_EQ(cardState, 0);
     EXPECT_EQ(Dispatch("DisConnectCard||1"), "DisConnectCard||0");
     EXPECT_EQ(Dispatch("DisConnectReader"), "DisConnectReader||0");
@@ -212,7 +214,8 @@ TEST_F(CardCommands, CardAccountsCheckedWarnsWhenThereAreNone) {
     fake.InsertCard(kReader, *otherCard);
     Connect();
     TextList accounts;
-    EXPECT_EQ(state.CardAccountsChecked("\xC2\xE0\xB1\x62\xA5\xE6\xA9\xF6", accounts), 8800);
+    EXPECT_EQ(commands::CardAccountsChecked(state, "\xC2\xE0\xB1\x62\xA5\xE6\xA9\xF6", accounts),
+              8800);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, u"卡片中無任何帳號資料!。");
     EXPECT_EQ(boxes.shown[0].caption, u"轉帳交易");

@@ -69,7 +69,7 @@ bool WaitForCard(const VirtualReader& reader, bool present, std::chrono::millise
 }
 
 CardSimulator::CardSimulator(const VirtualReader& reader, const std::string& profile,
-                             const std::vector<std::string>& faults)
+                             const std::vector<std::string>& faults, bool log)
     : reader_(reader) {
     std::signal(SIGPIPE, SIG_IGN);  // a simulator that ended must not end the test
     int toChild[2];
@@ -81,6 +81,9 @@ CardSimulator::CardSimulator(const VirtualReader& reader, const std::string& pro
                                   profile};
     for (const std::string& fault : faults) {
         args.insert(args.end(), {"--fault", fault});
+    }
+    if (log) {
+        args.emplace_back("--log");
     }
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
@@ -102,14 +105,15 @@ CardSimulator::CardSimulator(const VirtualReader& reader, const std::string& pro
         pid_ = -1;
         return;
     }
-    inserted_ = ReadLine(std::chrono::seconds(10)) == "inserted" && WaitForCard(reader_, true);
+    inserted_ =
+        ReadReply("inserted", std::chrono::seconds(10)) == "inserted" && WaitForCard(reader_, true);
 }
 
 CardSimulator::~CardSimulator() {
     if (pid_ > 0) {
         const std::string quit = "quit\n";
         if (write(input_, quit.data(), quit.size()) < 0 ||
-            ReadLine(std::chrono::seconds(5)) != "bye") {
+            ReadReply("bye", std::chrono::seconds(5)) != "bye") {
             kill(pid_, SIGKILL);
         }
         waitpid(pid_, nullptr, 0);
@@ -136,7 +140,12 @@ std::string CardSimulator::Status() {
     if (write(input_, line.data(), line.size()) < 0) {
         return {};
     }
-    return ReadLine(std::chrono::seconds(5));
+    return ReadReply("status ", std::chrono::seconds(5));
+}
+
+std::vector<std::string> CardSimulator::Log() {
+    Status();  // the simulator answers in order: what it logged before is read by then
+    return log_;
 }
 
 bool CardSimulator::Command(const std::string& command, const std::string& acknowledgement) {
@@ -144,7 +153,24 @@ bool CardSimulator::Command(const std::string& command, const std::string& ackno
     if (pid_ <= 0 || write(input_, line.data(), line.size()) < 0) {
         return false;
     }
-    return ReadLine(std::chrono::seconds(10)) == acknowledgement;
+    return ReadReply(acknowledgement, std::chrono::seconds(10)) == acknowledgement;
+}
+
+std::string CardSimulator::ReadReply(const std::string& prefix,
+                                     std::chrono::milliseconds patience) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return {};
+        }
+        std::string line = ReadLine(left);
+        if (line.empty() || line.starts_with(prefix) || line.starts_with("error")) {
+            return line;
+        }
+        log_.push_back(std::move(line));
+    }
 }
 
 std::string CardSimulator::ReadLine(std::chrono::milliseconds patience) {

@@ -30,10 +30,11 @@ bool WaitForCard(const VirtualReader& reader, bool present,
 
 // One cardsim program serving a profile in a reader; the card is in the reader once the
 // constructor returns (Inserted() tells whether it got there) and is taken out when it ends.
+// With `log`, the simulator also reports the power events and every command it is sent.
 class CardSimulator {
 public:
     CardSimulator(const VirtualReader& reader, const std::string& profile,
-                  const std::vector<std::string>& faults = {});
+                  const std::vector<std::string>& faults = {}, bool log = false);
     ~CardSimulator();
     CardSimulator(const CardSimulator&) = delete;
     CardSimulator& operator=(const CardSimulator&) = delete;
@@ -44,9 +45,14 @@ public:
     bool Insert();
     // The simulator's own account: "status inserted serial=1001 tries=3".
     std::string Status();
+    // What the simulator has logged so far, one line each: "power on", "> <command in hex>",
+    // "< <answer in hex>" (the data of a PIN command shown as "********").
+    std::vector<std::string> Log();
 
 private:
     bool Command(const std::string& command, const std::string& acknowledgement);
+    // The next line that starts with `prefix`; the log lines before it are kept in log_.
+    std::string ReadReply(const std::string& prefix, std::chrono::milliseconds patience);
     std::string ReadLine(std::chrono::milliseconds patience);
 
     VirtualReader reader_;
@@ -54,6 +60,7 @@ private:
     int input_ = -1;
     int output_ = -1;
     std::string pending_;
+    std::vector<std::string> log_;
     bool inserted_ = false;
 };
 

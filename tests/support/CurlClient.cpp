@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
-namespace {
+#include "base/CHandle.h"
 
-struct HeaderListFree {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
+namespace {
 
 std::string Trimmed(std::string text) {
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0) {
@@ -64,7 +62,7 @@ CurlClient::Response CurlClient::Send(const std::string& method, const std::stri
     Response response;
     CURL* curl = handle_.get();
     curl_easy_reset(curl);
-    std::unique_ptr<curl_slist, HeaderListFree> headers;
+    platform::CHandle<curl_slist, &curl_slist_free_all> headers;
     for (const std::string& header : extraHeaders) {
         headers.reset(curl_slist_append(headers.release(), header.c_str()));
     }

@@ -30,14 +30,6 @@ int RemainingMs(std::chrono::steady_clock::time_point deadline) {
 
 }  // namespace
 
-void LoopbackStream::SslContextFree::operator()(ssl_ctx_st* context) const {
-    SSL_CTX_free(context);
-}
-
-void LoopbackStream::SslFree::operator()(ssl_st* ssl) const {
-    SSL_free(ssl);
-}
-
 std::unique_ptr<LoopbackStream> LoopbackStream::Connect(int port, Transport transport,
                                                         const std::string& caFile) {
     auto stream = std::make_unique<LoopbackStream>(Key{});

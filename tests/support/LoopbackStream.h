@@ -1,13 +1,14 @@
 #pragma once
 
+#include <openssl/ssl.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-struct ssl_ctx_st;
-struct ssl_st;
+#include "base/CHandle.h"
 
 // A client connection to 127.0.0.1:port, plain or TLS, with buffered reads that wait at most a
 // time-out. TLS verifies the server's certificate against a CA file for the name 127.0.0.1.
@@ -45,16 +46,9 @@ private:
     // Reads more into the buffer before the deadline; false on time-out or end of stream.
     bool Fill(std::chrono::steady_clock::time_point deadline);
 
-    struct SslContextFree {
-        void operator()(ssl_ctx_st* context) const;
-    };
-    struct SslFree {
-        void operator()(ssl_st* ssl) const;
-    };
-
     int socket_ = -1;
-    std::unique_ptr<ssl_ctx_st, SslContextFree> context_;
-    std::unique_ptr<ssl_st, SslFree> ssl_;
+    platform::CHandle<SSL_CTX, &SSL_CTX_free> context_;
+    platform::CHandle<SSL, &SSL_free> ssl_;
     std::string buffer_;                                  // received, not read yet
     std::vector<char> chunk_ = std::vector<char>(65536);  // what one read takes
     bool ended_ = false;

@@ -65,7 +65,7 @@ BOOL TestDialog::OnInitDialog() {
 BOOL TestDialog::PreTranslateMessage(MSG* message) {
     keys.push_back(*message);
     if (refuseKeys && message->message == WM_KEYDOWN) {
-        MessageBox(u"為避免交易資料遭竄改，\n請使用畫面上的數字鍵盤");
+        MessageBox(u"為避免交易資料遭竄改，\n請使用畫面上的數字鍵盤", u"", MB_OK);
         return TRUE;
     }
     return CDialog::PreTranslateMessage(message);

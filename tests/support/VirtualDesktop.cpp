@@ -10,6 +10,8 @@
 #include <functional>
 #include <thread>
 
+#include "base/CHandle.h"
+
 namespace {
 
 // Reads the display number Xvfb writes once it is ready.
@@ -35,13 +37,11 @@ std::string ReadDisplayNumber(int fd, std::chrono::milliseconds patience) {
 }
 
 // xcb's replies, released as the library wants.
-struct FreeReply {
-    void operator()(void* reply) const {
-        std::free(reply);  // NOLINT(cppcoreguidelines-no-malloc): xcb allocates them so
-    }
-};
+void FreeReply(void* reply) {
+    std::free(reply);  // NOLINT(cppcoreguidelines-no-malloc): xcb allocates them so
+}
 template <class T>
-using Reply = std::unique_ptr<T, FreeReply>;
+using Reply = platform::CHandle<T, &FreeReply>;
 
 }  // namespace
 

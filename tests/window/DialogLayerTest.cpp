@@ -11,6 +11,7 @@
 #include "support/TestDialog.h"
 #include "window/HeadlessHost.h"
 #include "window/MessageLoop.h"
+#include "window/TemplateSource.h"
 
 using namespace std::chrono_literals;
 using platform::ScriptedWindow;
@@ -73,7 +74,7 @@ TEST_F(DialogLayer, RefusedKeysShowTheBoxAndNeverReachTheControl) {
     ASSERT_EQ(host.MessageBoxes().size(), 4U);
     for (const auto& box : host.MessageBoxes()) {
         EXPECT_EQ(box.request.text, kRefusal);
-        EXPECT_EQ(box.request.caption, platform::ApplicationName()) << "a box without a caption";
+        EXPECT_EQ(box.request.caption, u"") << "an empty caption stays empty";
         EXPECT_EQ(box.request.type, MB_OK);
         EXPECT_EQ(box.ownerTemplate, test_dialog::kTemplateId);
     }
@@ -137,6 +138,22 @@ TEST_F(DialogLayer, ParentTimerFiresDuringANestedBoxAndTheFirstResultIsKept) {
     EXPECT_EQ(clock.Now(), 10000ms);
 }
 
+TEST_F(DialogLayer, ABoxWithoutACaptionShowsTheApplicationsName) {
+    host.OnMessageBox([](const platform::ScriptedBox& box) { box.Answer(IDOK); });
+    EXPECT_EQ(dialog.MessageBox(u"a"), IDOK);
+    EXPECT_EQ(dialog.MessageBox(u"b", nullptr, MB_ICONWARNING), IDOK);
+    EXPECT_EQ(::MessageBox(u"c", nullptr, MB_OK), IDOK);
+    EXPECT_EQ(dialog.MessageBox(u"d", u"", MB_OK), IDOK);
+    ASSERT_EQ(host.MessageBoxes().size(), 4U);
+    const CString name = platform::ApplicationName();
+    EXPECT_EQ(name, u"window_tests") << "the name of the running program";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(host.MessageBoxes()[i].request.caption, name) << i;
+    }
+    EXPECT_EQ(host.MessageBoxes()[1].request.type, MB_ICONWARNING);
+    EXPECT_EQ(host.MessageBoxes()[3].request.caption, u"") << "an empty caption stays empty";
+}
+
 TEST_F(DialogLayer, ADialogStillOpenAfterItsBoxHasNotEnded) {
     Script([](ScriptedWindow& window) { window.Click(test_dialog::kAsk); });
     host.OnMessageBox([](const platform::ScriptedBox& box) { box.AnswerAfter(1s, IDCANCEL); });
@@ -144,4 +161,23 @@ TEST_F(DialogLayer, ADialogStillOpenAfterItsBoxHasNotEnded) {
     EXPECT_FALSE(dialog.endedDuringAsk);
     EXPECT_FALSE(dialog.HasEnded()) << "closed, nothing open to end";
 }
+
+// A dialog opened by id finds its template in the table the program installed, and only there.
+TEST_F(DialogLayer, ADialogByIdOpensFromTheInstalledTable) {
+    CDialog unknown(test_dialog::kTemplateId);
+    EXPECT_EQ(unknown.DoModal(), -1) << "the program's table does not hold the test's template";
+
+    const platform::DialogTemplate* const table[] = {&test_dialog::kTemplate};
+    {
+        const platform::ScopedDialogTemplates installed(table);
+        Script([](ScriptedWindow& window) { window.Key(VK_ESCAPE); });
+        CDialog known(test_dialog::kTemplateId);
+        EXPECT_EQ(known.DoModal(), IDCANCEL);
+        EXPECT_EQ(platform::FindDialogTemplate(191), nullptr) << "the table replaces the program's";
+    }
+    EXPECT_NE(platform::FindDialogTemplate(191), nullptr) << "the program's table is back";
+    EXPECT_EQ(platform::FindDialogTemplate(test_dialog::kTemplateId), nullptr);
+    EXPECT_EQ(host.ShownTemplates(), std::vector<int>{test_dialog::kTemplateId});
+}
+
 }  // namespace

@@ -3,9 +3,15 @@
 #include <QImage>
 
 #include "KeypadShowcase.h"
+#include "postal/GiroToPassbookDialog.h"
+#include "postal/GiroTransferDialog.h"
+#include "postal/PassbookToGiroDialog.h"
+#include "postal/PassbookTransferDialog.h"
+#include "postal/PublicDonationDialog.h"
 #include "prompt/CardInOut.h"
 #include "qt/TrayNotifyIcon.h"
 #include "resources/StringTable.h"
+#include "resources/templates/TransferInputIds.h"
 #include "shell/AboutBox.h"
 #include "toolkit/AlertBox.h"
 #include "toolkit/MemoDialog.h"
@@ -90,6 +96,72 @@ void Keypad(GalleryShot& shot) {
     FirstShown(shot, dialog);
 }
 
+// A keypad transfer input dialog, driven through its handlers into a state.
+enum class TransferState { Open, Filled, PinPad, EmptyLists };
+
+template <class Dialog>
+void TransferInput(GalleryShot& shot, TransferState state) {
+    using namespace transfer_input;
+    transactionForm form;
+    form.IssuerId = "70000010";
+    form.IssuerAccount = "0000012345678908";
+    form.DADAAccount = "87654321";
+    form.readerType = state == TransferState::PinPad ? "2" : "1";
+    std::vector<std::string> agreed = {"12345690000001$\xA4\xFD\xA4\x70\xA9\xFA"};
+    std::vector<std::string> common = {"70012345678$\xA9\xD0\xAA\x46"};
+    if (state == TransferState::EmptyLists) {
+        agreed.clear();
+        common.clear();
+    }
+    Dialog dialog;
+    dialog.SetData(&form, agreed, common);
+    if (!dialog.Create()) {
+        return;
+    }
+    dialog.ShowWindow(SW_SHOW);
+    if (state == TransferState::Filled) {
+        const auto press = [&dialog](std::string_view digits) {
+            for (const char digit : digits) {
+                for (int k = 0; k < CVKB::kPositions; ++k) {
+                    if (dialog.keypad.shown[std::size_t(k)] == digit) {
+                        dialog.OnCommand(UINT(kFirstKey + k), BN_CLICKED);
+                    }
+                }
+            }
+        };
+        press(dialog.variant.accountDigits == 14 ? "12345690000001" : "12345678");
+        dialog.OnCommand(kAmountDisplay, STN_CLICKED);
+        press("1000");
+        dialog.OnCommand(kPinDisplay, STN_CLICKED);
+        press("123456");
+        dialog.OnSetFocusVerifyCode();
+        press(dialog.verifyCodeImage.VerifyCode.ToUtf8());
+        if (dialog.variant.remarkToYourself) {
+            dialog.remarkSelfEdit.SetWindowText(u"午餐");
+        }
+        if (dialog.variant.remarkToOtherParty) {
+            dialog.remarkOtherEdit.SetWindowText(u"房租");
+        }
+    }
+    shot.Capture();
+    dialog.DestroyWindow();
+}
+
+// The three states every transfer input template has.
+template <class Dialog>
+void AddTransferStates(std::vector<GalleryState>& states, int templateId) {
+    const std::pair<const char*, TransferState> shown[] = {
+        {"open", TransferState::Open},
+        {"filled", TransferState::Filled},
+        {"pin-pad", TransferState::PinPad},
+    };
+    for (const auto& [name, kind] : shown) {
+        const TransferState state = kind;
+        states.push_back(
+            {templateId, name, [state](GalleryShot& shot) { TransferInput<Dialog>(shot, state); }});
+    }
+}
+
 // The version window as the tray menu shows it.
 void VersionWindow(GalleryShot& shot) {
     CTrayNotifyIcon tray;
@@ -106,17 +178,29 @@ void VersionWindow(GalleryShot& shot) {
 
 const std::vector<GalleryState>& GalleryStates() {
     // One row a state: {template id, state name, a function that opens and captures it}.
-    static const std::vector<GalleryState> states = {
-        {191, "pull-out", [](GalleryShot& shot) { CardPrompt(shot, CCardInOutDlg::PullOut); }},
-        {191, "insert", [](GalleryShot& shot) { CardPrompt(shot, CCardInOutDlg::Insert); }},
-        {190, "initial", TransferSummary},
-        {212, "other-party", [](GalleryShot& shot) { Remark(shot, 104, 103, u"房租"); }},
-        {212, "yourself", [](GalleryShot& shot) { Remark(shot, 106, 105, CString()); }},
-        {222, "default", AntiFraud},
-        {222, "watch-text", WatchTextWarning},
-        {KeypadShowcase::kTemplateId, "keypad", Keypad},
-        {211, "version", VersionWindow},
-    };
+    static const std::vector<GalleryState> states = [] {
+        std::vector<GalleryState> table = {
+            {191, "pull-out", [](GalleryShot& shot) { CardPrompt(shot, CCardInOutDlg::PullOut); }},
+            {191, "insert", [](GalleryShot& shot) { CardPrompt(shot, CCardInOutDlg::Insert); }},
+            {190, "initial", TransferSummary},
+            {212, "other-party", [](GalleryShot& shot) { Remark(shot, 104, 103, u"房租"); }},
+            {212, "yourself", [](GalleryShot& shot) { Remark(shot, 106, 105, CString()); }},
+            {222, "default", AntiFraud},
+            {222, "watch-text", WatchTextWarning},
+            {KeypadShowcase::kTemplateId, "keypad", Keypad},
+            {211, "version", VersionWindow},
+            {194, "empty-lists",
+             [](GalleryShot& shot) {
+                 TransferInput<CTransFPOST2DADA>(shot, TransferState::EmptyLists);
+             }},
+        };
+        AddTransferStates<CTransFPOST2DADA>(table, 194);
+        AddTransferStates<CTransFPOST2DADATransfer>(table, 195);
+        AddTransferStates<CTransFPOSTTRANSFER2DADA>(table, 196);
+        AddTransferStates<CTransFPT2PT>(table, 197);
+        AddTransferStates<CTransFPUBLICDONATION>(table, 199);
+        return table;
+    }();
     return states;
 }
 

@@ -11,9 +11,11 @@
 
 #include "GalleryStates.h"
 #include "qt/QtWindowHost.h"
+#include "resources/templates/DialogTemplates.h"
 #include "window/Dialog.h"
 #include "window/DialogTemplate.h"
 #include "window/MessageLoop.h"
+#include "window/TemplateSource.h"
 
 namespace {
 
@@ -67,6 +69,7 @@ std::vector<gallery::GalleryState> StatesOf(int templateId) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const platform::ScopedDialogTemplates templates(resources::ProgramDialogTemplates());
     int templateId = 0;
     const std::string_view idText = argc == 3 ? argv[1] : "";
     if (argc != 3 || std::from_chars(idText.data(), idText.data() + idText.size(), templateId).ec !=
@@ -74,7 +77,7 @@ int main(int argc, char** argv) {
         std::fputs("usage: gallery TEMPLATE_ID OUTPUT_DIR\n", stderr);
         return 2;
     }
-    if (FindDialogTemplate(templateId) == nullptr && !gallery::HasStates(templateId)) {
+    if (platform::FindDialogTemplate(templateId) == nullptr && !gallery::HasStates(templateId)) {
         std::fprintf(stderr, "gallery: the program has no dialog template %d\n", templateId);
         return 1;
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/CHandle.h"
 #include "resources/settings/BuildSettings.h"
 
 // The other end of the service's message security: what the bank's page does to encrypt a
@@ -56,11 +57,7 @@ public:
     std::string ExpectedChallengeMac(std::string_view challenge) const;
 
 private:
-    struct FreeKey {
-        void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
-    };
-
     BuildSettings settings_;
     Keys keys_;
-    std::unique_ptr<EVP_PKEY, FreeKey> privateKey_;
+    platform::CHandle<EVP_PKEY, &EVP_PKEY_free> privateKey_;
 };

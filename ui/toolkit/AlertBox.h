@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/CString.h"
+#include "resources/templates/Template222.h"
 #include "toolkit/ColorStatic.h"
 #include "window/Controls.h"
 #include "window/Dialog.h"
@@ -12,9 +13,9 @@
 // cannot be shown. Go on only on 1.
 class AlertBox : public CDialog {
 public:
-    static constexpr UINT kTemplateId = 222;
-    static constexpr int kMessageId = 1086;
-    static constexpr int kTitleId = 1087;
+    static constexpr UINT kTemplateId = template222::kId;
+    static constexpr int kMessageId = template222::kMessage;
+    static constexpr int kTitleId = template222::kTitle;
 
     AlertBox();
     ~AlertBox() override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/CString.h"
+#include "resources/templates/Template212.h"
 #include "window/Controls.h"
 #include "window/Dialog.h"
 
@@ -16,9 +17,9 @@
 // closing; -1 when it cannot be shown.
 class CMemoDialog : public CDialog {
 public:
-    static constexpr UINT kTemplateId = 212;
-    static constexpr int kEditId = 1076;
-    static constexpr int kLabelId = 1079;
+    static constexpr UINT kTemplateId = template212::kId;
+    static constexpr int kEditId = template212::kEdit;
+    static constexpr int kLabelId = template212::kLabel;
     static constexpr int kMaxCharacters = 15;
 
     CMemoDialog();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/CString.h"
+#include "resources/templates/Template190.h"
 #include "window/Dialog.h"
 
 // The summary of a plain transfer before the card writes it (template 190): transferring account,
@@ -12,10 +13,10 @@
 // opened; -1 when it cannot be shown. The transfer goes on only on kConfirmed.
 class CATM_Trans_Dlg : public CDialog {
 public:
-    static constexpr UINT kTemplateId = 190;
-    static constexpr int kFromId = 1016;
-    static constexpr int kAmountId = 1017;
-    static constexpr int kToId = 1018;
+    static constexpr UINT kTemplateId = template190::kId;
+    static constexpr int kFromId = template190::kFrom;
+    static constexpr int kAmountId = template190::kAmount;
+    static constexpr int kToId = template190::kTo;
     static constexpr int kRefused = IDOK;     // the result of button 1, "取消 (N)"
     static constexpr int kConfirmed = IDYES;  // a value no other way of ending gives
 

@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The Debian package as a machine gets it: its contents, then an install with apt-get, the
+# installed service started on a virtual desktop with a development certificate set where a
+# deployment puts its own, "GetAPIVersion" over HTTPS, the stop, and the purge, after which
+# nothing of the package is left. Needs root (or sudo); it installs and removes the package.
+# Usage: PackageInstallTest.sh PACKAGE.deb PRIVATE_KEY_PASSWORD
+set -euo pipefail
+source "$(dirname "$0")/../../scripts/lib/common.sh"
+source "$ROOT/scripts/lib/desktop.sh"
+
+deb="$(realpath "$1")"
+password="$2"
+name=atm-companion
+folder="/usr/libexec/$name"
+work="$(mktemp -d)"
+service_pid=""
+failures=0
+fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
+
+cleanup() {
+    if [ -n "$service_pid" ] && kill -0 "$service_pid" 2>/dev/null; then
+        kill -KILL "$service_pid" 2>/dev/null || true
+    fi
+    stop_virtual_desktop "$work/desktop"
+    as_root rm -f "$folder/cert.pem" "$folder/prikey.pem" "$folder/cacert.pem"
+    if dpkg-query -W "$name" >/dev/null 2>&1; then
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "$name" >/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# What it holds: the service, its script, the command's link, the icon, the autostart entry and
+# the package's documents; no test program, no key, nothing of the tests.
+dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort >"$work/files"
+cat >"$work/expected" <<LIST
+./etc/xdg/autostart/$name.desktop
+./usr/bin/$name
+./usr/libexec/$name/AddCA/addcerts.sh
+./usr/libexec/$name/$name
+./usr/share/doc/$name/changelog.gz
+./usr/share/doc/$name/copyright
+./usr/share/icons/hicolor/64x64/apps/$name.png
+LIST
+diff -u "$work/expected" "$work/files" || fail "the package holds other files"
+dpkg-deb -x "$deb" "$work/contents"
+if grep -aqE 'ATM_TEST|gtest|BEGIN [A-Z ]*PRIVATE KEY' -r "$work/contents"; then
+    fail "the package carries test code or a private key"
+fi
+
+# An earlier run's package goes first, then the package is installed as a person installs it.
+if dpkg-query -W "$name" >/dev/null 2>&1; then
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "$name" >/dev/null
+fi
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; fail "apt-get install failed"; exit 1; }
+version="$(dpkg-query -W -f='${Version}' "$name")"
+
+# The deployment's three certificate files beside the installed service.
+ATM_PRIVATE_KEY_PASSWORD="$password" "$ROOT/scripts/lib/dev-certs.sh" "$work/certs"
+as_root install -m 644 "$work/certs/cacert.pem" "$work/certs/cert.pem" "$folder/"
+as_root install -m 600 "$work/certs/prikey.pem" "$folder/"
+
+start_virtual_desktop "$work/desktop" >/dev/null 2>&1 || { fail "no virtual desktop"; exit 1; }
+mkdir -p "$work/session"
+chmod 700 "$work/session"
+env -u DBUS_SESSION_BUS_ADDRESS -u WAYLAND_DISPLAY HOME="$work/session" \
+    XDG_RUNTIME_DIR="$work/session" QT_QPA_PLATFORM=xcb "/usr/bin/$name" >"$work/service.out" 2>&1 &
+service_pid=$!
+port=""
+for _ in $(seq 300); do
+    port="$(sed -n 's/.*serving 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$work/service.out" | head -n 1)"
+    [ -n "$port" ] || ! kill -0 "$service_pid" 2>/dev/null && break
+    sleep 0.1
+done
+if [ -z "$port" ]; then
+    cat "$work/service.out"
+    fail "the installed service does not serve"
+    exit 1
+fi
+reply="$(curl -s --max-time 10 --cacert "$folder/cacert.pem" --data GetAPIVersion \
+    "https://127.0.0.1:$port/")"
+# The version of the package, then the system's version numbers.
+expected="^GetAPIVersion\\|\\|0\\|\\|${version//./\\.}\\|\\|Microsoft Windows \\[[0-9.]+\\]$"
+[[ "$reply" =~ $expected ]] || fail "GetAPIVersion answered \"$reply\""
+
+kill -TERM "$service_pid"
+status=0
+wait "$service_pid" || status=$?
+service_pid=""
+[ "$status" -eq 0 ] || fail "the service ended with $status after SIGTERM"
+stop_virtual_desktop "$work/desktop"
+
+# The purge leaves nothing of the package, once the deployment's files are taken away.
+as_root rm -f "$folder/cert.pem" "$folder/prikey.pem" "$folder/cacert.pem"
+as_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "$name" >>"$work/apt.log" 2>&1 ||
+    fail "apt-get purge failed"
+dpkg-query -W "$name" >/dev/null 2>&1 && fail "the package is still known to dpkg"
+while read -r file; do
+    [ -e "${file#.}" ] || [ -L "${file#.}" ] && fail "${file#.} is left behind"
+done <"$work/files"
+for dir in "$folder" "/usr/share/doc/$name"; do
+    [ -e "$dir" ] && fail "$dir is left behind"
+done
+
+[ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }
+echo "the package installs, serves GetAPIVersion over HTTPS, stops and purges cleanly"

@@ -1,0 +1,817 @@
+#include "toolkit/TransferInputDialog.h"
+
+#include <algorithm>
+#include <span>
+
+#include "base/DebugOutput.h"
+#include "resources/StringTable.h"
+#include "resources/templates/TransferInputIds.h"
+#include "session/ResultCodes.h"
+#include "session/TextHelpers.h"
+#include "toolkit/AlertBox.h"
+#include "toolkit/DialogHandlers.h"
+#include "toolkit/MemoDialog.h"
+#include "toolkit/SecretWipe.h"
+#include "toolkit/TransferLists.h"
+#include "toolkit/TransferMessages.h"
+#include "window/MessageLoop.h"
+
+using namespace transfer_input;
+
+namespace {
+
+constexpr COLORREF kGrey = RGB(234, 235, 235);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr int kSourceWidth = 14;
+
+constexpr const char16_t* kExplained =
+    u"說明：\n1.「附言(給自己)」：\n(1)"
+    u"提供您於儲金簿上印錄該筆轉帳之備註文字，最多可輸入15個中文字或"
+    u"英數字，考量儲金簿印錄空間，僅印錄前5個字於您的儲金簿內，完整資訊請以雲岫驛站(含APP)"
+    u"或霞蔚櫃員"
+    u"機查詢。"
+    u"\n(2)如您未輸入任何文字，則您的儲金簿該筆轉帳將印錄轉入之存簿帳號。"
+    u"\n2.「附言(給對方)"
+    u"」：\n提供您留言給對方，您所輸入的備註文字是否顯示於受款人存摺或網路上查詢之"
+    u"明細，須視各金融機構規定辦理；如轉入戶為郵局帳戶，僅印錄前5個字於受款人儲金簿內，完整資訊請以"
+    u"雲"
+    u"岫驛站(含APP)或霞蔚櫃員機查詢。"
+    u"\n3.如轉入戶為郵局帳戶，另可設定轉入戶顯示方式，顯示您的帳號末5碼或戶名，供受款人知悉。";
+
+// The labels painted on the dialog's grey.
+constexpr int kGreyLabels[] = {kPinLabel,      kCountdownLabel, kPinCountOpen, kPinCountLabel,
+                               kPinCountClose, kHelpText,       IDC_STATIC};
+
+// The controls of the PIN, hidden when the reader takes the PIN.
+constexpr int kPinControls[] = {kPinLabel, kPinCountOpen, kPinCountLabel, kPinCountClose,
+                                kPinDisplay};
+
+std::string PaddedLeft(std::string text) {
+    if (text.size() < static_cast<std::size_t>(kSourceWidth)) {
+        text.insert(0, kSourceWidth - text.size(), '0');
+    }
+    return text;
+}
+
+std::string SourceAccountOf(const transactionForm& form, SourceAccount rule) {
+    switch (rule) {
+        case SourceAccount::NormalisedIssuer: {
+            std::string account = form.IssuerAccount;
+            if (account.size() > static_cast<std::size_t>(kSourceWidth)) {
+                account.erase(0, account.find_first_not_of('0'));
+            }
+            return PaddedLeft(account);
+        }
+        case SourceAccount::PaddedIssuer:
+            return PaddedLeft(form.IssuerAccount);
+        case SourceAccount::Giro:
+            return form.DADAAccount;
+    }
+    return {};
+}
+
+bool Contains(std::span<const int> ids, int id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+}  // namespace
+
+TransferInputDialog::TransferInputDialog(const TransferVariant& row)
+    : CDialog(row.templateId),
+      variant(row),
+      typedAccountTokens(accountDisplay, row.accountDigits, row.accountDigits, false),
+      amountTokens(amountDisplay, kAmountDigits, kAmountDigits, false),
+      pinTokens(pinDisplay, kPinWidth, pin_step::kMaxDigits, true) {
+    keypadReady_ = keypad.InitKey() == 0;
+    MapCommandRange(kFirstKey, kLastKey, [this](UINT id) { OnKeypadDigit(int(id) - kFirstKey); });
+    MapCommand(kConfirm, &TransferInputDialog::BtnConfirm);
+    MapCommand(kClear, &TransferInputDialog::OnBtnClear);
+    MapCommand(IDCANCEL, [this] { CallVirtualOnCancel(*this); });
+    MapNotify(EN_SETFOCUS, kVerifyCodeEdit, &TransferInputDialog::OnSetFocusVerifyCode);
+    MapCommand(kAccountDisplay, &TransferInputDialog::OnSelectAccountField);
+    MapCommand(kAmountDisplay, &TransferInputDialog::OnSelectAmountField);
+    MapCommand(kPinDisplay, &TransferInputDialog::OnSelectPinField);
+    MapNotify(CBN_SELCHANGE, kAgreedCombo, &TransferInputDialog::OnSelChangeAgreedAccount);
+    MapNotify(CBN_SELCHANGE, kCommonCombo, &TransferInputDialog::OnSelChangeCommonAccount);
+    MapCommand(IDOK, [] { IgnoreCommand(); });
+    MapNotify(CBN_SETFOCUS, kAgreedCombo, &TransferInputDialog::OnSetFocusAgreedCombo);
+    MapNotify(CBN_SETFOCUS, kCommonCombo, &TransferInputDialog::OnSetFocusCommonCombo);
+    MapCommand(kBack, &TransferInputDialog::OnBtnBack);
+}
+
+TransferInputDialog::~TransferInputDialog() {
+    WipeText(accountTokens);
+    WipeText(account_);
+    WipeText(amount_);
+}
+
+void TransferInputDialog::SetData(transactionForm* transaction,
+                                  const std::vector<std::string>& agreed,
+                                  const std::vector<std::string>& common) {
+    form = transaction;
+    if (form == nullptr) {
+        return;
+    }
+    if (variant.depositBankFromIssuer) {
+        form->DepositBank = form->IssuerId;
+    }
+    fromAccount = Big5ToCString(SourceAccountOf(*form, variant.sourceAccount));
+    for (const std::string& entry : agreed) {
+        agreedList.push_back(Big5ToCString(entry));
+    }
+    for (const std::string& entry : common) {
+        commonList.push_back(Big5ToCString(entry));
+    }
+    readerType = form->readerType;
+}
+
+INT_PTR TransferInputDialog::DoModal() {
+    ended_ = false;
+    const INT_PTR result = CDialog::DoModal();
+    if (result != rc::kOk && form != nullptr) {
+        WipeText(form->PIN);
+    }
+    return result;
+}
+
+void TransferInputDialog::OnCancel() {
+    ended_ = true;
+    CDialog::OnCancel();
+}
+
+bool TransferInputDialog::IsEnded() const {
+    return ended_ || platform::MessageLoop::Current().Queue()->StopRequested();
+}
+
+void TransferInputDialog::End(int result) {
+    ended_ = true;
+    EndDialog(result);
+}
+
+bool TransferInputDialog::Warn(const CString& text) {
+    MessageBox(text, u"", MB_OK | MB_ICONWARNING);
+    return !IsEnded();
+}
+
+void TransferInputDialog::Checked(int drawResult) {
+    if (drawResult != 0) {
+        End(rc::kException);
+    }
+}
+
+void TransferInputDialog::DoDataExchange(CDataExchange* dx) {
+    CDialog::DoDataExchange(dx);
+    DDX_Control(dx, kCountdownLabel, countdownLabel);
+    DDX_Control(dx, kPinCountLabel, pinCountLabel);
+    if (variant.help != HelpText::None) {
+        DDX_Control(dx, kHelpText, helpText);
+    }
+    DDX_Control(dx, kVerifyCodeImage, verifyCodeImage);
+    DDX_Control(dx, kAccountDisplay, accountDisplay);
+    DDX_Control(dx, kAmountDisplay, amountDisplay);
+    DDX_Control(dx, kPinDisplay, pinDisplay);
+    for (int k = 0; k < CVKB::kPositions; ++k) {
+        DDX_Control(dx, kFirstKey + k, keys[static_cast<std::size_t>(k)]);
+    }
+    DDX_Control(dx, kAgreedCombo, agreedCombo);
+    DDX_Control(dx, kCommonCombo, commonCombo);
+    if (variant.displayOption) {
+        DDX_Control(dx, kDisplayOptionCombo, displayOptionCombo);
+    }
+    if (variant.remarkToYourself) {
+        DDX_Control(dx, kRemarkSelfEdit, remarkSelfEdit);
+    }
+    if (variant.remarkToOtherParty) {
+        DDX_Control(dx, kRemarkOtherEdit, remarkOtherEdit);
+    }
+    DDX_Control(dx, kVerifyCodeEdit, verifyCodeEdit);
+}
+
+BOOL TransferInputDialog::OnInitDialog() {
+    CDialog::OnInitDialog();
+    dialogBrush.CreateSolidBrush(kGrey);
+    FillAgreedCombo();
+    FillCommonCombo();
+    FillDisplayOptionCombo();
+    verifyCodeEdit.SetWindowText(CString());
+    dialog_countdown::Start(*this, countdownLabel, countdown, countdownStart);
+    if (variant.help != HelpText::None) {
+        if (variant.help == HelpText::Explained) {
+            helpText.SetWindowText(kExplained);
+        }
+        helpText.TextColor = kRed;
+        helpText.RedrawWindow();
+    }
+    pinCountLabel.TextColor = kRed;
+    ShowPinCount();
+    if (CWnd* source = GetDlgItem(kFromAccountEdit)) {
+        source->SetWindowText(u"700/" + fromAccount);
+    }
+    Checked(verifyCodeImage.DrawVerifyCode(verifyCodeImage.Bitmap));
+    DrawAccountField(true);
+    Checked(amountDisplay.DrawTextImage(amountDisplay.Bitmap, CString(u' ', kAmountDigits)));
+    if (!pin_step::AsksForPin(readerType)) {
+        for (const int id : kPinControls) {
+            if (CWnd* control = GetDlgItem(id)) {
+                control->ShowWindow(SW_HIDE);
+            }
+        }
+    } else {
+        Checked(pinDisplay.DrawTextImage(pinDisplay.Bitmap, CString(u' ', kPinWidth)));
+    }
+    RefreshKeypad();
+    for (CEdit* remark : {&remarkSelfEdit, &remarkOtherEdit}) {
+        remark->SetSel(-1, -1, FALSE);
+    }
+    return TRUE;
+}
+
+void TransferInputDialog::RefreshKeypad() {
+    if (!keypadReady_ || keypad.Generate() != 0) {
+        End(rc::kException);
+        return;
+    }
+    for (int k = 0; k < CVKB::kPositions; ++k) {
+        ImgBtn& key = keys[static_cast<std::size_t>(k)];
+        key.Caption = CString(char16_t(keypad.shown[static_cast<std::size_t>(k)]), 1);
+        key.Invalidate();
+    }
+}
+
+void TransferInputDialog::FillAgreedCombo() {
+    if (agreedList.empty()) {
+        agreedCombo.ResetContent();
+        agreedCombo.AddString(transfer_lists::Padded(transfer_text::kNoAgreedAccounts,
+                                                     transfer_lists::kEmptyListBlanks));
+        agreedCombo.EnableWindow(FALSE);
+    } else {
+        for (const CString& entry : agreedList) {
+            agreedCombo.AddString(transfer_lists::AgreedItem(entry));
+        }
+        // Inserted after the entries, so a sorted combo keeps it first.
+        agreedCombo.InsertString(0, transfer_lists::Padded(transfer_text::kAgreedPlaceholder,
+                                                           transfer_lists::kPlaceholderBlanks));
+    }
+    agreedCombo.SetCurSel(0);
+}
+
+void TransferInputDialog::FillCommonCombo() {
+    if (commonList.empty()) {
+        commonCombo.ResetContent();
+        commonCombo.AddString(transfer_lists::Padded(transfer_text::kNoCommonAccounts,
+                                                     transfer_lists::kEmptyListBlanks));
+        commonCombo.EnableWindow(FALSE);
+    } else {
+        for (const CString& entry : commonList) {
+            commonCombo.AddString(transfer_lists::CommonItem(entry));
+        }
+        commonCombo.InsertString(0, transfer_lists::Padded(transfer_text::kCommonPlaceholder,
+                                                           transfer_lists::kPlaceholderBlanks));
+    }
+    commonCombo.SetCurSel(0);
+}
+
+void TransferInputDialog::FillDisplayOptionCombo() {
+    if (!variant.displayOption) {
+        return;
+    }
+    // At the indexes the page reads, whatever the combo's sort order.
+    displayOptionCombo.InsertString(
+        0, transfer_lists::Padded(transfer_text::kShowTransferorName, variant.firstDisplayBlanks));
+    displayOptionCombo.InsertString(
+        1, transfer_lists::Padded(transfer_text::kShowTransferorAccountTail, 60));
+    displayOptionCombo.SetCurSel(0);
+}
+
+void TransferInputDialog::DrawAccountField(bool active) {
+    Checked(typedAccountTokens.Draw(keypad, active));
+}
+
+void TransferInputDialog::DrawAmountField(bool active) {
+    Checked(amountTokens.Draw(keypad, active));
+}
+
+void TransferInputDialog::DrawPinField(bool active, bool randomFont) {
+    Checked(pinTokens.Draw(keypad, active, randomFont));
+}
+
+void TransferInputDialog::ShowPinCount() {
+    CString count;
+    count.Format("%01d", pinCount);
+    pinCountLabel.SetWindowText(count);
+    pinCountLabel.RedrawWindow();
+}
+
+void TransferInputDialog::ClearAccountField() {
+    typedAccountTokens.Clear();
+    WipeText(accountTokens);
+    DrawAccountField(true);
+}
+
+void TransferInputDialog::ClearPinField(bool active) {
+    pinTokens.Clear();
+    DrawPinField(active);
+    pinCount = 0;
+    ShowPinCount();
+}
+
+void TransferInputDialog::ClearField(int field) {
+    switch (field) {
+        case kAccountField:
+            ClearAccountField();
+            break;
+        case kCommonField:
+            commonCombo.SetCurSel(0);
+            if (transfereeSource == 3) {
+                WipeText(accountTokens);
+            }
+            break;
+        case kAmountField:
+            amountTokens.Clear();
+            DrawAmountField(true);
+            break;
+        case kVerifyCodeField:
+            verifyCodeEdit.SetWindowText(CString());
+            break;
+        case kPinField:
+            ClearPinField(true);
+            break;
+        default:
+            break;
+    }
+}
+
+void TransferInputDialog::RefuseField(int field) {
+    activeField = field;
+    ClearField(field);
+    if (field != kPinField) {
+        DrawPinField(false);
+    }
+    if (field != kAccountField) {
+        DrawAccountField(false);
+    }
+    if (field != kAmountField) {
+        DrawAmountField(false);
+    }
+}
+
+void TransferInputDialog::OnKeypadDigit(int position) {
+    const char shown = keypad.shown[static_cast<std::size_t>(position)];
+    switch (activeField) {
+        case kAccountField:
+            transfereeSource = 2;
+            accountTokens = typedAccountTokens.tokens;
+            if (typedAccountTokens.IsFull()) {
+                Warn(variant.accountDigits == 14 ? transfer_text::kAccountOver14
+                                                 : transfer_text::kAccountOver8);
+                return;
+            }
+            typedAccountTokens.Append(keypad, position);
+            DrawAccountField(true);
+            accountTokens = typedAccountTokens.tokens;
+            return;
+        case kAmountField:
+            if (amountTokens.IsEmpty() && shown == '0') {
+                Warn(transfer_text::kAmountLeadingZero);
+            } else if (amountTokens.IsFull()) {
+                Warn(transfer_text::kAmountOver10);
+            } else {
+                amountTokens.Append(keypad, position);
+                DrawAmountField(true);
+            }
+            return;
+        case kVerifyCodeField:
+            verifyCodeEdit.SetWindowText(verifyCodeEdit.GetWindowText() + char16_t(shown));
+            return;
+        case kPinField:
+            if (pinTokens.IsFull()) {
+                Warn(transfer_text::kPinOver12);
+                return;
+            }
+            pinTokens.Append(keypad, position);
+            DrawPinField(true, true);
+            ++pinCount;
+            ShowPinCount();
+            return;
+        default:
+            return;
+    }
+}
+
+void TransferInputDialog::OnBtnClear() {
+    ClearField(activeField);
+}
+
+void TransferInputDialog::OnBtnBack() {
+    switch (activeField) {
+        case kAccountField:
+            transfereeSource = 2;
+            accountTokens = typedAccountTokens.tokens;
+            if (typedAccountTokens.Back()) {
+                DrawAccountField(true);
+                accountTokens = typedAccountTokens.tokens;
+            }
+            return;
+        case kAmountField:
+            if (amountTokens.Back()) {
+                DrawAmountField(true);
+            }
+            return;
+        case kVerifyCodeField: {
+            CString code = verifyCodeEdit.GetWindowText();
+            if (!code.IsEmpty()) {
+                code.Delete(code.GetLength() - 1);
+                verifyCodeEdit.SetWindowText(code);
+            }
+            return;
+        }
+        case kPinField:
+            if (pinTokens.Back()) {
+                DrawPinField(true, true);
+                --pinCount;
+                ShowPinCount();
+            }
+            return;
+        default:
+            return;
+    }
+}
+
+void TransferInputDialog::OnSelectAccountField() {
+    transfereeSource = 2;
+    agreedCombo.SetCurSel(0);
+    commonCombo.SetCurSel(0);
+    accountTokens = typedAccountTokens.tokens;
+    activeField = kAccountField;
+    DrawPinField(false);
+    DrawAccountField(true);
+    DrawAmountField(false);
+}
+
+void TransferInputDialog::OnSelectAmountField() {
+    activeField = kAmountField;
+    DrawPinField(false);
+    DrawAccountField(false);
+    DrawAmountField(true);
+}
+
+void TransferInputDialog::OnSetFocusVerifyCode() {
+    activeField = kVerifyCodeField;
+    DrawPinField(false);
+    DrawAccountField(false);
+    DrawAmountField(false);
+}
+
+void TransferInputDialog::OnSelectPinField() {
+    activeField = kPinField;
+    DrawPinField(true);
+    DrawAccountField(false);
+    DrawAmountField(false);
+}
+
+void TransferInputDialog::OnSetFocusAgreedCombo() {
+    DrawPinField(false);
+    DrawAmountField(false);
+}
+
+void TransferInputDialog::OnSetFocusCommonCombo() {
+    activeField = kCommonField;
+    DrawPinField(false);
+    DrawAmountField(false);
+}
+
+void TransferInputDialog::OnSelChangeAgreedAccount() {
+    ChooseListEntry(agreedCombo, commonCombo, 1);
+}
+
+void TransferInputDialog::OnSelChangeCommonAccount() {
+    ChooseListEntry(commonCombo, agreedCombo, 3);
+}
+
+void TransferInputDialog::ChooseListEntry(CComboBox& chosen, CComboBox& other, int source) {
+    transfereeSource = source;
+    const int item = chosen.GetCurSel();
+    if (item > 0) {
+        other.SetCurSel(0);
+    }
+    Checked(typedAccountTokens.DrawBlank());
+    WipeText(accountTokens);
+    typedAccountTokens.Clear();
+    activeField = kAmountField;
+    if (item <= 0) {
+        return;
+    }
+    const CString text = chosen.GetLBText(item);
+    const auto entry =
+        source == 1 ? transfer_lists::AgreedAccountOf(text) : transfer_lists::CommonAccountOf(text);
+    const bool usable = entry && transfer_lists::IsKeypadAccount(entry->account) &&
+                        (source == 1 || !variant.commonEntriesOfOwnBank ||
+                         entry->bank == transfer_lists::kInstitutionBank) &&
+                        keypad.EncodeDigits(entry->account.ToUtf8(), accountTokens) == 0;
+    if (!usable) {
+        chosen.SetCurSel(0);
+        WipeText(accountTokens);
+        Warn(transfer_text::kAccountInvalid);
+    }
+}
+
+void TransferInputDialog::EditRemarkToYourself() {
+    EditRemark(true);
+}
+
+void TransferInputDialog::EditRemarkToOtherParty() {
+    EditRemark(false);
+}
+
+void TransferInputDialog::EditRemark(bool toYourself) {
+    activeField = kNoField;
+    CEdit& edit = toYourself ? remarkSelfEdit : remarkOtherEdit;
+    CMemoDialog memo;
+    memo.SetTexts(resources::LoadString(toYourself ? 106 : 104),
+                  resources::LoadString(toYourself ? 105 : 103));
+    memo.MemoText = edit.GetWindowText();
+    const INT_PTR result = memo.DoModal();
+    if (IsEnded() || result != IDOK) {
+        return;
+    }
+    edit.SetWindowText(memo.MemoText);
+    if (form != nullptr) {
+        (toYourself ? form->RemarksToYourself : form->RemarksToOtherParty) =
+            CStringToBig5(edit.GetWindowText());
+    }
+}
+
+BOOL TransferInputDialog::PreTranslateMessage(MSG* message) {
+    if (variant.keyFilter == KeyFilter::BlockKeys) {
+        return BlockKeysPreTranslateMessage(*this, message);
+    }
+    if (message->message == WM_KEYDOWN) {
+        MessageBox(transfer_text::kUseOnScreenKeypad, u"", MB_OK);
+        return TRUE;
+    }
+    if (message->message == WM_LBUTTONDOWN && message->hwnd != nullptr) {
+        const int id = message->hwnd->GetDlgCtrlID();
+        if (id == kRemarkSelfEdit && variant.remarkToYourself) {
+            EditRemarkToYourself();
+            return TRUE;
+        }
+        if (id == kRemarkOtherEdit && variant.remarkToOtherParty) {
+            EditRemarkToOtherParty();
+            return TRUE;
+        }
+    }
+    return CDialog::PreTranslateMessage(message);
+}
+
+void TransferInputDialog::OnTimer(UINT_PTR id) {
+    if (dialog_countdown::Tick(*this, countdownLabel, countdown)) {
+        ended_ = true;
+    }
+    CDialog::OnTimer(id);
+}
+
+HBRUSH TransferInputDialog::OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor) {
+    CDialog::OnCtlColor(dc, control, ctlColor);
+    if (ctlColor == CTLCOLOR_STATIC && control != nullptr) {
+        const int id = control->GetDlgCtrlID();
+        if (id == kVerifyCodeEdit || id == kFromAccountEdit) {
+            dc->SetBkColor(kWhite);
+        } else if (Contains(kGreyLabels, id)) {
+            dc->SetBkColor(kGrey);
+        }
+    }
+    return dialogBrush;
+}
+
+std::string TransferInputDialog::GetAccountDigits() const {
+    SecretString digits;
+    if (keypad.DecodeTokens(digits, accountTokens) != 0) {
+        return {};
+    }
+    return std::string(digits.view());
+}
+
+std::string TransferInputDialog::GetAmountDigits() const {
+    return amountTokens.Digits(keypad);
+}
+
+std::string TransferInputDialog::GetPinDigits() const {
+    return pinTokens.Digits(keypad);
+}
+
+void TransferInputDialog::BtnConfirm() {
+    for (const ConfirmStep step : variant.steps) {
+        if (RunStep(step) != Step::Next) {
+            return;
+        }
+    }
+    End(rc::kOk);
+}
+
+TransferInputDialog::Step TransferInputDialog::RunStep(ConfirmStep step) {
+    const bool needsSession = step != ConfirmStep::DebugLine && step != ConfirmStep::CardContext;
+    if (needsSession && (ifd == nullptr || form == nullptr)) {
+        End(rc::kDialogCancelled);  // a row that checks before it has tested the card session
+        return Step::Ended;
+    }
+    switch (step) {
+        case ConfirmStep::DebugLine: {
+            const std::u16string line =
+                u"call BtnConfirm In " + std::u16string(variant.className) + u"\n";
+            OutputDebugStringW(line.c_str());
+            return Step::Next;
+        }
+        case ConfirmStep::CardContext:
+            if (ifd == nullptr || form == nullptr) {
+                End(rc::kDialogCancelled);
+                return Step::Ended;
+            }
+            return Step::Next;
+        case ConfirmStep::AntiFraud:
+            return CheckAntiFraud();
+        case ConfirmStep::Pin:
+            return CheckPin();
+        case ConfirmStep::Account:
+            return CheckAccount();
+        case ConfirmStep::Amount:
+            return CheckAmount();
+        case ConfirmStep::Limit:
+            return CheckLimit();
+        case ConfirmStep::DisplayOption:
+            displayOption = displayOptionCombo.GetCurSel();
+            return Step::Next;
+        case ConfirmStep::VerifyCode:
+            return CheckVerifyCode();
+        case ConfirmStep::FinalAlert:
+            return ConfirmFinally();
+        case ConfirmStep::FinalWrites:
+            WriteFinally();
+            return Step::Next;
+    }
+    return Step::Next;
+}
+
+TransferInputDialog::Step TransferInputDialog::CheckAntiFraud() {
+    std::string digits = GetAccountDigits();
+    WipeOnExit wipe(digits);
+    constexpr std::size_t kWatchLength = 9;
+    if (transfereeSource == 1 || digits.size() <= 8 || warningText.size() != kWatchLength ||
+        digits.find(warningText) == std::string::npos) {
+        return Step::Next;
+    }
+    AlertBox box;
+    box.SetTitle(transfer_text::kWatchTitle);
+    box.SetMessage(transfer_text::kWatchMessage);
+    box.SetOkText(transfer_text::kWatchGoOn);
+    box.SetCancelText(transfer_text::kWatchStop);
+    const INT_PTR answer = box.DoModal();
+    if (IsEnded()) {
+        return Step::Ended;
+    }
+    if (answer != IDOK) {
+        End(rc::kDialogCancelled);
+        return Step::Ended;
+    }
+    return Step::Next;
+}
+
+TransferInputDialog::Step TransferInputDialog::CheckPin() {
+    std::string digits = GetPinDigits();
+    WipeOnExit wipe(digits);
+    const pin_step::Verdict verdict =
+        pin_step::Check(readerType, *ifd, digits, variant.afterPinAccept);
+    switch (verdict.outcome) {
+        case pin_step::Outcome::NotAsked:
+            WipeText(form->PIN);
+            return Step::Next;
+        case pin_step::Outcome::Missing:
+            return Warn(transfer_text::kPinMissing) ? Step::Stay : Step::Ended;
+        case pin_step::Outcome::TooShort:
+        case pin_step::Outcome::Wrong:
+            if (!Warn(verdict.outcome == pin_step::Outcome::Wrong ? transfer_text::kPinWrong
+                                                                  : transfer_text::kPinTooShort)) {
+                return Step::Ended;
+            }
+            RefuseField(kPinField);
+            return Step::Stay;
+        case pin_step::Outcome::Accepted:
+            form->PIN = digits;
+            return Step::Next;
+        case pin_step::Outcome::Ends:
+            End(verdict.result);
+            return Step::Ended;
+    }
+    return Step::Stay;
+}
+
+TransferInputDialog::Step TransferInputDialog::CheckAccount() {
+    std::string digits = GetAccountDigits();
+    WipeOnExit wipe(digits);
+    if (digits.empty()) {
+        return Warn(transfer_text::kAccountMissing) ? Step::Stay : Step::Ended;
+    }
+    if (const char16_t* refusal = AccountLengthRefusal(variant.accountRule, digits.size())) {
+        if (!Warn(refusal)) {
+            return Step::Ended;
+        }
+        RefuseField(kAccountField);
+        return Step::Stay;
+    }
+    if (!AccountCheckDigitsPass(variant.accountRule, CString::FromUtf8(digits))) {
+        if (!Warn(transfer_text::kAccountInvalid)) {
+            return Step::Ended;
+        }
+        ClearPinField(false);
+        RefuseField(kAccountField);
+        return Step::Stay;
+    }
+    account_ = digits;
+    form->DepositAccount = digits;
+    if (!variant.depositBankOnCheck.empty()) {
+        form->DepositBank = variant.depositBankOnCheck;
+    }
+    return Step::Next;
+}
+
+TransferInputDialog::Step TransferInputDialog::CheckAmount() {
+    std::string digits = GetAmountDigits();
+    WipeOnExit wipe(digits);
+    if (digits.empty()) {
+        return Warn(transfer_text::kAmountMissing) ? Step::Stay : Step::Ended;
+    }
+    if (LeadingInteger(digits) == 0) {
+        if (!Warn(transfer_text::kAmountZero)) {
+            return Step::Ended;
+        }
+        RefuseField(kAmountField);
+        return Step::Stay;
+    }
+    amount_ = digits.substr(digits.find_first_not_of('0'));
+    form->transAmount = amount_;
+    return Step::Next;
+}
+
+TransferInputDialog::Step TransferInputDialog::CheckLimit() {
+    const std::string& limitText = transfereeSource == 1 ? form->AGSELFAMT : form->NAGSELFAMT;
+    const std::optional<std::int64_t> limit = AmountLimit(limitText, variant.limitPolicy);
+    if (limit && LeadingInteger(amount_) > *limit) {
+        if (!Warn(LimitRefusal(*limit))) {
+            return Step::Ended;
+        }
+        RefuseField(kAmountField);
+        return Step::Stay;
+    }
+    if (transfereeSource == 1) {
+        listIndex = agreedCombo.GetCurSel() - 1;
+    } else if (transfereeSource == 3) {
+        listIndex = commonCombo.GetCurSel() - 1;
+    }
+    return Step::Next;
+}
+
+TransferInputDialog::Step TransferInputDialog::CheckVerifyCode() {
+    typedVerifyCode = verifyCodeEdit.GetWindowText();
+    const char16_t* refusal = VerifyCodeRefusal(typedVerifyCode, verifyCodeImage.VerifyCode);
+    if (refusal == nullptr) {
+        return Step::Next;
+    }
+    if (!Warn(refusal)) {
+        return Step::Ended;
+    }
+    verifyCodeEdit.SetWindowText(CString());
+    verifyCodeEdit.SetFocus();
+    return Step::Stay;
+}
+
+TransferInputDialog::Step TransferInputDialog::ConfirmFinally() {
+    AlertBox box;
+    const INT_PTR answer = box.DoModal();
+    if (IsEnded()) {
+        return Step::Ended;
+    }
+    if (answer != IDOK) {
+        End(rc::kDialogCancelled);
+        return Step::Ended;
+    }
+    return Step::Next;
+}
+
+void TransferInputDialog::WriteFinally() {
+    if (variant.finalPin) {
+        std::string digits = GetPinDigits();
+        form->PIN = digits;
+        WipeText(digits);
+    }
+    if (variant.finalAccount) {
+        form->DepositAccount = account_;
+    }
+    if (variant.finalAmount) {
+        form->transAmount = amount_;
+    }
+    if (variant.finalDebugLines) {
+        OutputDebugStringA("out account and out amount is:\n");
+        OutputDebugStringA(form->transAmount.c_str());
+        OutputDebugStringA(form->DepositAccount.c_str());
+    }
+}

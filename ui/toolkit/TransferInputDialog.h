@@ -1,0 +1,165 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "base/CString.h"
+#include "session/IfdContext.h"
+#include "session/TransactionForm.h"
+#include "toolkit/ColorStatic.h"
+#include "toolkit/Countdown.h"
+#include "toolkit/KeypadButton.h"
+#include "toolkit/KeypadField.h"
+#include "toolkit/PictureControl.h"
+#include "toolkit/TransferVariant.h"
+#include "toolkit/VirtualKeypad.h"
+#include "window/Controls.h"
+#include "window/Dialog.h"
+
+// The keypad transfer input dialog: the transferee account (typed on the on-screen keypad, or
+// chosen from the agreed or the common list), the amount, the remarks, the verification code and
+// the PIN, checked when the confirm button is pressed. One engine for the whole family; a
+// TransferVariant row says in what a dialog differs.
+//
+// Before DoModal the command sets `ifd` (null: the dialog ends with 2 at confirmation), calls
+// SetData and, where the dialog checks for it, sets `warningText`. DoModal returns 0 (the form
+// holds the transfer), 2 (MAIN MENU, a declined warning, no card session, a stop), 9950 (the
+// countdown ran out), 0x6620 or another code of a PIN check that failed, or 99 (the keypad or a
+// picture could not be drawn). Any result but 0 leaves the form's PIN empty.
+class TransferInputDialog : public CDialog {
+public:
+    // Active fields.
+    static constexpr int kNoField = 0;
+    static constexpr int kAgreedField = 1;
+    static constexpr int kAccountField = 2;
+    static constexpr int kCommonField = 3;
+    static constexpr int kAmountField = 4;
+    static constexpr int kVerifyCodeField = 5;
+    static constexpr int kPinField = 6;
+
+    static constexpr int kAmountDigits = 10;
+    static constexpr int kPinWidth = 12;
+
+    explicit TransferInputDialog(const TransferVariant& variant);
+    ~TransferInputDialog() override;
+
+    // Keeps the form, sets DepositBank where the row says so, the source account by the row's
+    // rule, the two lists (code page 950 texts) and the reader type.
+    void SetData(transactionForm* transaction, const std::vector<std::string>& agreed,
+                 const std::vector<std::string>& common);
+
+    INT_PTR DoModal() override;
+    void OnCancel() override;
+    BOOL PreTranslateMessage(MSG* message) override;
+    void OnTimer(UINT_PTR id) override;
+    HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor) override;
+
+    // The handlers of the message map.
+    void OnKeypadDigit(int position);
+    void BtnConfirm();
+    void OnBtnClear();
+    void OnBtnBack();
+    void OnSelectAccountField();
+    void OnSelectAmountField();
+    void OnSelectPinField();
+    void OnSetFocusVerifyCode();
+    void OnSelChangeAgreedAccount();
+    void OnSelChangeCommonAccount();
+    void OnSetFocusAgreedCombo();
+    void OnSetFocusCommonCombo();
+    void EditRemarkToYourself();
+    void EditRemarkToOtherParty();
+
+    // The digits of the fields; the caller wipes them.
+    std::string GetAccountDigits() const;
+    std::string GetAmountDigits() const;
+    std::string GetPinDigits() const;
+
+    const TransferVariant& variant;
+
+    int transfereeSource = 1;  // 1 the agreed list, 2 typed, 3 the common list
+    int listIndex = 0;
+    int displayOption = 0;
+    CString fromAccount;
+    CStringArray agreedList;
+    CStringArray commonList;
+    std::string readerType;
+    int countdownStart =
+        dialog_countdown::kStart;  // what the count starts from when the dialog opens
+    int countdown = dialog_countdown::kStart;
+    CBrush dialogBrush;
+    CVKB keypad;
+    int activeField = kAccountField;
+    int pinCount = 0;
+    transactionForm* form = nullptr;
+
+    CColorStatic countdownLabel;
+    CColorStatic pinCountLabel;
+    CColorStatic helpText;
+    GRD_image verifyCodeImage;
+    GRD_image accountDisplay;
+    GRD_image amountDisplay;
+    GRD_image pinDisplay;
+    std::array<ImgBtn, CVKB::kPositions> keys;
+    CComboBox agreedCombo;
+    CComboBox commonCombo;
+    CComboBox displayOptionCombo;
+    CEdit remarkSelfEdit;
+    CEdit remarkOtherEdit;
+    CEdit verifyCodeEdit;
+    CString typedVerifyCode;
+
+    KeypadTokens accountTokens;      // the account the confirmation decodes: typed or from a list
+    KeypadField typedAccountTokens;  // the account as typed, on picture 1022
+    KeypadField amountTokens;        // picture 1029
+    KeypadField pinTokens;           // picture 1031, its mask one "*" a digit
+
+    IfdContext* ifd = nullptr;
+    std::string warningText;  // code page 950
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL OnInitDialog() override;
+
+private:
+    enum class Step { Next, Stay, Ended };
+
+    // Stand-in for the layer's query of an ended dialog: ended here, or a stop is ending it.
+    bool IsEnded() const;
+    void End(int result);
+    // A warning box with an empty caption; false when the dialog ended meanwhile.
+    bool Warn(const CString& text);
+    void Checked(int drawResult);
+
+    void RefreshKeypad();
+    void FillAgreedCombo();
+    void FillCommonCombo();
+    void FillDisplayOptionCombo();
+    void DrawAccountField(bool active);
+    void DrawAmountField(bool active);
+    void DrawPinField(bool active, bool randomFont = false);
+    void ShowPinCount();
+    void ClearAccountField();
+    void ClearPinField(bool active);
+    void ClearField(int field);
+    // The field becomes active and is cleared; the other displays are redrawn without frame.
+    void RefuseField(int field);
+    void ChooseListEntry(CComboBox& chosen, CComboBox& other, int source);
+    void EditRemark(bool toYourself);
+
+    Step RunStep(ConfirmStep step);
+    Step CheckAntiFraud();
+    Step CheckPin();
+    Step CheckAccount();
+    Step CheckAmount();
+    Step CheckLimit();
+    Step CheckVerifyCode();
+    Step ConfirmFinally();
+    void WriteFinally();
+
+    bool keypadReady_ = false;
+    bool ended_ = false;
+    std::string account_;  // the digits accepted by the last confirmation
+    std::string amount_;
+};

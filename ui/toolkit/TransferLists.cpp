@@ -1,0 +1,60 @@
+#include "toolkit/TransferLists.h"
+
+#include "session/TextHelpers.h"
+
+namespace transfer_lists {
+
+CString Padded(const CString& text, int blanks) {
+    return text + CString(u' ', blanks);
+}
+
+CString AgreedItem(const CString& entry) {
+    CString shown = entry;
+    shown.Replace(u'$', u' ');
+    return Padded(shown, kAgreedBlanks);
+}
+
+CString CommonItem(const CString& entry) {
+    const int dollar = entry.Find(u'$');
+    const CString head = dollar < 0 ? CString() : entry.Left(dollar);
+    const CString alias = dollar < 0 ? entry : entry.Mid(dollar + 1);
+    return Padded(head.Left(3) + u"-" + head.Mid(3) + u"-" + alias, kCommonBlanks);
+}
+
+CString CardAgreedItem(const CString& entry) {
+    return entry.Left(3) + u"-" + entry.Mid(8);
+}
+
+std::optional<ListAccount> AgreedAccountOf(const CString& item) {
+    CString text = item;
+    text.TrimRight(u" ");
+    CStringArray parts;
+    if (SplitCString(text, u" ", parts) < 1) {
+        return std::nullopt;
+    }
+    return ListAccount{CString(), parts[0]};
+}
+
+std::optional<ListAccount> CommonAccountOf(const CString& item) {
+    CString text = item;
+    text.TrimRight(u" ");
+    CStringArray parts;
+    if (SplitCString(text, u"-", parts) < 2) {
+        return std::nullopt;
+    }
+    return ListAccount{parts[0], parts[1]};
+}
+
+bool IsKeypadAccount(const CString& account) {
+    if (account.IsEmpty() || account.GetLength() > 16) {
+        return false;
+    }
+    for (const char16_t ch : account.Str()) {
+        if (ch < u'0' || ch > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace transfer_lists
