@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "base/ExecutableFolder.h"
+#include "base/ApplicationName.h"
 #include "protocol/VersionInfo.h"
 #include "qt/TrayNotifyIcon.h"
 #include "resources/ResourceData.h"
@@ -30,12 +30,6 @@ platform::TrayMenu TrayMenuOf(const resources::MenuResource& resource) {
     }
     menu.defaultItem = 0;
     return menu;
-}
-
-// The caption of the application's own boxes: the name of its executable.
-CString ApplicationName() {
-    const std::string name = platform::ExecutablePath().filename().string();
-    return CString::FromUtf8(name.empty() ? "atm-companion" : name);
 }
 
 }  // namespace
@@ -75,7 +69,7 @@ int AboutBox::OnCreate() {
         }
         Sleep(kTrayRetryMs);
     }
-    ::MessageBox(u"產生元件Tray icon失敗，請重新啟動", ApplicationName(), MB_OK | MB_ICONERROR);
+    ::MessageBox(u"產生元件Tray icon失敗，請重新啟動", nullptr, MB_OK | MB_ICONERROR);
     return -1;
 }
 
