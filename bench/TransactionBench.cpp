@@ -86,14 +86,68 @@ void BenchMessages(int runs) {
     }
 }
 
+// The form of a command of the page for the postal card, then what the operation needs besides.
+using Prepare = void (*)(transactionForm&);
+using Run = std::int32_t (*)(CTransaction&, transactionForm&, std::string&);
+
+template <std::int32_t (CTransaction::*operation)(transactionForm&, std::string&)>
+std::int32_t Plain(CTransaction& engine, transactionForm& form, std::string& output) {
+    return (engine.*operation)(form, output);
+}
+
+void NoMore(transactionForm&) {}
+
+void Payment(transactionForm& form) {
+    form.TAC_ID = "P014A9";
+    form.TXCode = "2580";
+    form.transAmount = "1000";
+    form.CancelNumber = "BILL0001";
+    form.DepositBank = "81200000";
+    form.DepositAccount = "12345678901234";
+    form.TaxType = "15050";
+    form.TaxUnit = "331";
+}
+
 void BenchOperations(int runs) {
-    using Run = std::int32_t (CTransaction::*)(transactionForm&, std::string&);
     const struct {
         const char* name;
         Run run;
+        Prepare prepare;
     } operations[] = {
-        {"Inquiry", &CTransaction::Inquiry},
-        {"DadaInquiryTransfer", &CTransaction::DadaInquiryTransfer},
+        {"Inquiry", Plain<&CTransaction::Inquiry>, NoMore},
+        {"DadaInquiryTransfer", Plain<&CTransaction::DadaInquiryTransfer>, NoMore},
+        {"Transfer",
+         [](CTransaction& e, transactionForm& f, std::string& o) { return e.Transfer(f, o, 1); },
+         [](transactionForm& f) {
+             Payment(f);
+             f.TAC_ID = "P014A1";
+         }},
+        {"BankCodeTransfer",
+         [](CTransaction& e, transactionForm& f, std::string& o) {
+             return e.BankCodeTransfer(o, f, 1);
+         },
+         [](transactionForm& f) {
+             Payment(f);
+             f.transAmount = "00000000100000";
+         }},
+        {"TransferPhone", Plain<&CTransaction::TransferPhone>,
+         [](transactionForm& f) {
+             Payment(f);
+             f.P_CODE = "YEBB11";
+             f.mobileBank = "812";
+             f.transAmount = "00000000100000";
+         }},
+        {"DadaPayment", Plain<&CTransaction::DadaPayment>, Payment},
+        {"WideFee", Plain<&CTransaction::WideFee>, Payment},
+        {"TaxTransfer", Plain<&CTransaction::TaxTransfer>, Payment},
+        {"VisaRenewal", Plain<&CTransaction::VisaRenewal>, Payment},
+        {"TransOLMAR",
+         [](CTransaction& e, transactionForm& f, std::string& o) {
+             return e.TransOLMAR(f, o, "Y", "0");
+         },
+         Payment},
+        {"TransMAC", Plain<&CTransaction::TransMAC>, Payment},
+        {"VisaActivate", Plain<&CTransaction::VisaActivate>, Payment},
     };
     std::printf("operation on the fake        median us     p99 us\n");
     for (const auto& operation : operations) {
@@ -120,12 +174,13 @@ void BenchOperations(int runs) {
             form.IssuerId = "70000010";
             form.IssuerAccount = "0000012345678908";
             form.OutAccount = "0000000012345678";
+            operation.prepare(form);
             fake.ClearCalls();
             card.ClearEvents();
             std::string output;
             CTransaction engine(&ifd);
             const auto start = SteadyClock::now();
-            const std::int32_t result = (engine.*operation.run)(form, output);
+            const std::int32_t result = operation.run(engine, form, output);
             times.push_back(Microseconds(SteadyClock::now() - start));
             if (result != 0) {
                 std::fprintf(stderr, "transaction_bench: %s answered %d\n", operation.name, result);

@@ -18,6 +18,7 @@ enum class Encoding {
     Ascii,   // the bytes as they are
     Ebcdic,  // one EBCDIC byte a character
     Packed,  // two characters a byte (PackDigitsEbcdic), counted in characters against 2 × width
+    PackedKind,  // the same for a transaction kind, which may hold letters ("P014A1")
 };
 
 // The values that depend on the operation.

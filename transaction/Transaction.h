@@ -79,6 +79,18 @@ private:
                              const record::SlotValues& slots,
                              WriteFailureText failureText = WriteFailureText::Plain);
     std::int32_t WriteFailed(WriteFailureText failureText, std::int32_t callResult);
+    // The connection steps of the operations that work the reader themselves: a new session with
+    // the stored reader (a box and 8990 when it fails), the prompt to pull the card out and
+    // insert it again (8990 when it fails), and a new context with the card left disconnected.
+    std::int32_t RefreshReader();
+    std::int32_t PromptCardInOut();
+    void RestartConnection();
+    // PackedRecord64 with TXCode, transAmount, the counter account and OutAccount, written.
+    std::int32_t WritePackedRecord(transactionForm& form, std::string_view counterAccount);
+    // The card's renewal and activation: the card signs for its own account, then the builder.
+    std::int32_t SignOwnAccount(transactionForm& form, std::string& output, MessageBuilder builder);
+    // After a re-insert: 9940 when the card now in the reader is not the form's.
+    std::int32_t CheckSameCard(const transactionForm& form);
     // Builds the message and seals it into output; output is changed only when the seal worked.
     std::int32_t Seal(MessageBuilder builder, const transactionForm& form,
                       std::string& output) const;

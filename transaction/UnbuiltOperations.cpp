@@ -2,47 +2,6 @@
 #include "session/ResultCodes.h"
 #include "transaction/Transaction.h"
 
-std::int32_t CTransaction::Transfer(transactionForm&, std::string&, int) {
-    return rc::kException;
-}
-
-std::int32_t CTransaction::BankCodeTransfer(std::string&, transactionForm&, int) {
-    return rc::kException;
-}
-
-std::int32_t CTransaction::TransferPhone(transactionForm&, std::string&) {
-    return rc::kException;
-}
-
-std::int32_t CTransaction::DadaPayment(transactionForm&, std::string&) {
-    return rc::kException;
-}
-
-std::int32_t CTransaction::WideFee(transactionForm&, std::string&) {
-    return rc::kException;
-}
-
-std::int32_t CTransaction::TaxTransfer(transactionForm&, std::string&) {
-    return rc::kException;
-}
-
-std::int32_t CTransaction::VisaRenewal(transactionForm&, std::string&) {
-    return rc::kException;
-}
-
-std::int32_t CTransaction::TransOLMAR(transactionForm&, std::string&, std::string_view,
-                                      std::string_view) {
-    return rc::kException;
-}
-
-std::int32_t CTransaction::TransMAC(transactionForm&, std::string&) {
-    return rc::kException;
-}
-
-std::int32_t CTransaction::VisaActivate(transactionForm&, std::string&) {
-    return rc::kException;
-}
-
 std::int32_t CTransaction::DadaAccount(transactionForm&, std::string&) {
     return rc::kException;
 }

@@ -51,6 +51,14 @@ QString PlainText(const CString& text, bool prefixes) {
     return result;
 }
 
+// A combo item as it shows: without control characters (the carriage return that ends each entry
+// of a bank list is part of the item's text, not of what the customer sees).
+QString ComboItemText(const CString& text) {
+    QString shown = ToQString(text);
+    shown.removeIf([](QChar ch) { return ch.category() == QChar::Other_Control; });
+    return shown;
+}
+
 // Qt reads "&" in button texts as a shortcut; the layer decides what keys do.
 QString ButtonText(const CString& text) {
     return PlainText(text, true).replace(u'&', QStringLiteral("&&"));
@@ -370,7 +378,7 @@ void HostDialog::ApplyControl(Item& item, const ControlState& state, bool first)
             auto* combo = static_cast<QComboBox*>(widget);
             QStringList items;
             for (const CString& entry : state.items) {
-                items.push_back(ToQString(entry));
+                items.push_back(ComboItemText(entry));
             }
             QStringList shown;
             for (int i = 0; i < combo->count(); ++i) {

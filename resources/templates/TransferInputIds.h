@@ -1,6 +1,6 @@
 #pragma once
 
-// The control ids of the keypad transfer input templates (194 to 199), shared by the templates
+// The control ids of the keypad transfer input templates (194 to 205), shared by the templates
 // and their dialogs.
 namespace transfer_input {
 
@@ -25,6 +25,10 @@ inline constexpr int kPinCountClose = 1049;
 inline constexpr int kBack = 1050;
 inline constexpr int kRemarkSelfEdit = 1051;
 inline constexpr int kRemarkOtherEdit = 1052;
+inline constexpr int kFromAccountCombo = 1054;
+inline constexpr int kOwnBankLabel = 1055;
+inline constexpr int kBankCodeCombo = 1056;
+inline constexpr int kGiroHint = 1057;
 inline constexpr int kHelpText = 1078;
 
 }  // namespace transfer_input

@@ -47,10 +47,9 @@ CommandOutcome Invoke(const CommandRow& row, CATMUtility& state, const RequestPi
     }
 }
 
-// The reply to a request split into its pieces (at least one).
-std::string Answer(CATMUtility& state, const RequestPieces& pieces) {
+// The reply to a request split into its pieces (at least one); `row` is its command, if any.
+std::string Answer(CATMUtility& state, const RequestPieces& pieces, const CommandRow* row) {
     const std::string& word = pieces[0];
-    const CommandRow* row = FindCommand(word);
     if (row == nullptr) {
         return Reply(word, rc::kException, {"func_not_support"});
     }
@@ -81,14 +80,15 @@ std::string DispatchCommand(CATMUtility& state, std::string_view request) {
     if (pieces.empty()) {
         return "||function not supported";
     }
+    const CommandRow* const row = FindCommand(pieces[0]);
     const bool secret = RequestCarriesSecret(request, pieces[0]);
     if (!secret) {
         // A word that is no command may be a mistyped secret request: its values stay untraced.
-        const std::string_view traced = FindCommand(pieces[0]) != nullptr ? request : pieces[0];
+        const std::string_view traced = row != nullptr ? request : pieces[0];
         const std::string trace = std::string(traced) + "\n";
         OutputDebugStringA(trace.c_str());
     }
-    std::string reply = Answer(state, pieces);
+    std::string reply = Answer(state, pieces, row);
     if (secret) {
         for (std::string& piece : pieces) {
             crypto::Wipe(piece);

@@ -189,7 +189,7 @@ TEST_F(QtHost, ProgrammaticSelectionFiresNoHandlerButTheUsersChoiceDoes) {
     auto* combo = static_cast<QComboBox*>(host.ControlWidget(id, test_dialog::kCombo));
     ASSERT_EQ(combo->count(), 3);
     EXPECT_EQ(combo->currentIndex(), 0);
-    EXPECT_EQ(combo->itemText(2), QString::fromUtf8("004 臺灣銀行"));
+    EXPECT_EQ(combo->itemText(2), QString::fromUtf8("004 臺灣銀行")) << "shown without its \\r";
     emit combo->activated(2);
     QTest::mouseClick(host.ControlWidget(id, test_dialog::kConfirm), Qt::LeftButton);
     EXPECT_EQ(Result(), 0);

@@ -54,7 +54,7 @@ BOOL TestDialog::OnInitDialog() {
     auto* combo = static_cast<CComboBox*>(GetDlgItem(kCombo));
     combo->AddString(u"==請選擇==");
     combo->AddString(u"700 郵局");
-    combo->AddString(u"004 臺灣銀行");
+    combo->AddString(u"004 臺灣銀行\r");  // as a bank-list entry ends
     combo->SetCurSel(0);
     if (countdown >= 0) {
         SetTimer(1, 1000);

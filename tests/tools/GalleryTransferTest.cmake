@@ -2,7 +2,7 @@
 # picture.
 set(folder "${CMAKE_CURRENT_BINARY_DIR}/gallery-transfer")
 file(REMOVE_RECURSE "${folder}")
-foreach(id 194 195 196 197 199)
+foreach(id 194 195 196 197 198 199 202 203 205)
     execute_process(COMMAND "${TOOL}" ${id} "${folder}" OUTPUT_VARIABLE output
                     RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
@@ -16,4 +16,7 @@ foreach(id 194 195 196 197 199)
 endforeach()
 if(NOT EXISTS "${folder}/194-empty-lists.png")
     message(FATAL_ERROR "no picture of 194-empty-lists")
+endif()
+if(NOT EXISTS "${folder}/202-card-accounts.png")
+    message(FATAL_ERROR "no picture of 202-card-accounts")
 endif()

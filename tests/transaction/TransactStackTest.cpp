@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cardsim/FinancialCard.h"
+#include "session/TransactionForm.h"
 #include "support/CardRig.h"
 #include "support/HexBytes.h"
 #include "transaction/CardRecords.h"
@@ -64,11 +65,12 @@ protected:
     }
 
     // transact on the first virtual reader, its debug output kept in a file.
-    ToolRun Transact(const std::string& operation,
-                     const std::map<std::string, std::string>& fields) {
-        std::vector<std::string> arguments{"env",         "ATM_DEBUG_OUTPUT=" + debugFile_,
-                                           ATM_TRANSACT,  "--reader",
-                                           kReader0.name, operation};
+    ToolRun Transact(const std::string& operation, const std::map<std::string, std::string>& fields,
+                     const std::vector<std::string>& options = {}) {
+        std::vector<std::string> arguments{"env", "ATM_DEBUG_OUTPUT=" + debugFile_, ATM_TRANSACT,
+                                           "--reader", kReader0.name};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        arguments.push_back(operation);
         for (const auto& [name, value] : fields) {
             arguments.push_back(name + "=" + value);
         }
@@ -293,9 +295,334 @@ TEST_F(TransactStack, AnotherCardSwappedInIsNotThePagesCard) {
     }
 }
 
+using Fields = std::map<std::string, std::string>;
+
+// The commands of an operation after the connection's SELECT: a PIN check, a card read, a
+// reader refresh, the write.
+enum class Step { PinCheck, CardRead, Refresh, Write };
+
+std::vector<std::string> Sequence(const std::vector<Step>& steps, const std::string& record) {
+    std::vector<std::string> commands{kSelectApplication};
+    for (const Step step : steps) {
+        switch (step) {
+            case Step::PinCheck:
+                commands.insert(commands.end(), {kSelectApplication, kVerify});
+                break;
+            case Step::CardRead:
+                commands.insert(commands.end(), kCardRead.begin(), kCardRead.end());
+                break;
+            case Step::Refresh:
+                commands.push_back(kSelectApplication);
+                break;
+            case Step::Write:
+                commands.push_back(
+                    "00E21080" +
+                    HexOf(std::vector<std::uint8_t>{static_cast<std::uint8_t>(record.size() / 2)}) +
+                    record + "00");
+                break;
+        }
+    }
+    return commands;
+}
+
+void Assign(transactionForm& form, const Fields& fields) {
+    for (const FormField& field : FormFields()) {
+        if (const auto value = fields.find(std::string(field.name)); value != fields.end()) {
+            form.*field.member = value->second;
+        }
+    }
+}
+
+// The card's identity as the card read leaves it in the form (AccountIndex 01).
+Fields IdentityOf(const cardsim::CardProfile& profile) {
+    return {{"IssuerId", profile.issuerId},
+            {"IssuerAccount", profile.accounts[0]},
+            {"OutAccount", profile.accounts[0]},
+            {"IssuerRemark", HexOf(profile.issuerInfo)}};
+}
+
+const std::vector<Step> kReadFirst{Step::CardRead, Step::PinCheck, Step::Write};
+const std::vector<Step> kPinFirst{Step::PinCheck, Step::CardRead, Step::Write};
+
+TEST_F(TransactStack, TransfersAndPaymentsSignTheirRecordAndSealTheirMessage) {
+    const Fields transfer{{"transAmount", "00000000100000"},
+                          {"DepositBank", "81200000"},
+                          {"DepositAccount", "12345678901234"}};
+    const struct {
+        const char* name;
+        const char* operation;
+        bool bankCard;
+        std::vector<std::string> options;
+        Fields fields;
+        Fields changed;  // besides the card's identity, SNUM and TSAC
+        std::string (*builder)(const transactionForm&);
+        std::vector<Step> steps;
+        const char* record;
+    } cases[] = {
+        {"Transfer",
+         "Transfer",
+         false,
+         {},
+         {{"TAC_ID", "P014A1"},
+          {"transAmount", "100000"},
+          {"DepositBank", "81200000"},
+          {"DepositAccount", "12345678901234"}},
+         {{"TXCode", "2580"},
+          {"transAmount", "00000000100000"},
+          {"DepositAccount", "0012345678901234"}},
+         BuildTransferXml,
+         kReadFirst,
+         "32353830303030303030303031303030303030303132333435363738393031323334701411123456782024"
+         "010203040530303030303132333435363738393038"},
+        {"BankCodeTransfer, postal card",
+         "BankCodeTransfer",
+         false,
+         {},
+         transfer,
+         {{"TAC_ID", "2521"}, {"TXCode", "MSG2521U"}, {"DepositAccount", "0012345678901234"}},
+         BuildTransferXml,
+         kReadFirst,
+         "32353231303030303030303031303030303041544D30303034323132333435363738323032343031303230"
+         "33303430353030313233343536373839303132333430303030303132333435363738393038"},
+        {"BankCodeTransfer, bank card",
+         "BankCodeTransfer",
+         true,
+         {},
+         {{"transAmount", "00000000100000"},
+          {"DepositBank", "70000000"},
+          {"DepositAccount", "12345678901234"}},
+         {{"TAC_ID", "2522"}, {"TXCode", "YEBB01"}, {"DepositAccount", "0012345678901234"}},
+         BuildTransferXml,
+         kReadFirst,
+         "32353232303030303030303031303030303041544D30303034323132333435363738323032343031303230"
+         "33303430353030313233343536373839303132333430303030313233343536373839303132"},
+        {"TransferPhone",
+         "TransferPhone",
+         false,
+         {},
+         {{"P_CODE", "P014AL"},
+          {"transAmount", "00000000100000"},
+          {"mobileBank", "700"},
+          {"DepositAccount", "0912345678"}},
+         {{"TAC_ID", "P014AL"},
+          {"TXCode", "2581"},
+          {"DepositAccount", "0000000912345678"},
+          {"DepositBank", "70000000"}},
+         BuildTransferXml,
+         kReadFirst,
+         "32353831303030303030303031303030303030303030303030393132333435363738701413123456782024"
+         "010203040530303030303132333435363738393038"},
+        {"DadaPayment",
+         "DadaPayment",
+         false,
+         {},
+         {{"TAC_ID", "P014A9"}, {"transAmount", "1000"}, {"CancelNumber", "BILL0001"}},
+         {{"TXCode", "2580"}, {"transAmount", "00000000100000"}},
+         BuildDadaPaymentXml,
+         kPinFirst,
+         "32353830303030303030303031303030303042494C4C303030310000000000000000701419123456782024"
+         "010203040530303030303132333435363738393038"},
+        {"WideFee, postal card",
+         "WideFee",
+         false,
+         {},
+         transfer,
+         {{"TAC_ID", "2561"}, {"TXCode", "MSG2561U"}},
+         BuildWideFeeXml,
+         kPinFirst,
+         "32353631303030303030303031303030303041544D30303034323132333435363738323032343031303230"
+         "333034303530303030303132333435363738393038"},
+        {"WideFee, bank card",
+         "WideFee",
+         true,
+         {},
+         {{"transAmount", "00000000100000"}, {"DepositBank", "70000000"}},
+         {{"TAC_ID", "2562"}, {"TXCode", "MSG2562U"}},
+         BuildWideFeeXml,
+         kPinFirst,
+         "32353632303030303030303031303030303041544D30303034323132333435363738323032343031303230"
+         "333034303530303030313233343536373839303132"},
+        {"TaxTransfer",
+         "TaxTransfer",
+         false,
+         {},
+         {{"transAmount", "00000000100000"},
+          {"TaxType", "15050"},
+          {"TaxUnit", "331"},
+          {"CancelNumber", "A123456789"}},
+         {{"TAC_ID", "2532"}, {"TXCode", "MSG2532U"}, {"CancelNumber", "33110123456789  "}},
+         BuildTaxXml,
+         kPinFirst,
+         "32353332303030303030303031303030303041544D30303034323132333435363738323032343031303230"
+         "333034303531353035303030303030313233343536373839303833333131303132333435363738392020"},
+        {"VisaRenewal",
+         "VisaRenewal",
+         false,
+         {},
+         {{"TAC_ID", "P014A1"}, {"TXCode", "2581"}, {"transAmount", "00000000000000"}},
+         {},
+         BuildVisaRenewalXml,
+         kPinFirst,
+         "32353831303030303030303030303030303030303030303132333435363738393038701411123456782024"
+         "010203040530303030303132333435363738393038"},
+        {"VisaActivate",
+         "VisaActivate",
+         false,
+         {},
+         {{"TAC_ID", "P014A1"},
+          {"TXCode", "2581"},
+          {"transAmount", "00000000000000"},
+          {"DepositBank", "70000000"},
+          {"DepositAccount", "0000012345678908"}},
+         {},
+         BuildReasonXml,
+         kPinFirst,
+         "32353831303030303030303030303030303030303030303132333435363738393038701411123456782024"
+         "010203040530303030303132333435363738393038"},
+        {"TransOLMAR, restart",
+         "TransOLMAR",
+         false,
+         {"--confirm", "Y", "--reinsert", "0"},
+         {{"TAC_ID", "P014A1"},
+          {"TXCode", "2580"},
+          {"transAmount", "1000"},
+          {"DepositAccount", "0000000087654321"}},
+         {{"transAmount", "00000000100000"}},
+         BuildBasicXml,
+         {Step::Refresh, Step::CardRead, Step::PinCheck, Step::Write},
+         "32353830303030303030303031303030303030303030303030303837363534333231701411123456782024"
+         "010203040530303030303132333435363738393038"},
+        {"TransMAC",
+         "TransMAC",
+         false,
+         {},
+         {{"TAC_ID", "P611A1"}, {"TXCode", "2590"}, {"transAmount", "1000"}},
+         {{"transAmount", "0000000000100000"}},
+         BuildBasicXml,
+         {Step::Refresh, Step::CardRead, Step::PinCheck, Step::Write},
+         "3235393030303030303030303030313030303030D7F6F1F1C1F1F1F2F3F4F5F6F7F8F2F0F2F4F0F1F0F2F0"
+         "F3F0F4F0F530303030303132333435363738393038"},
+        {"TransMAC without a PIN",
+         "TransMAC",
+         false,
+         {},
+         {{"TAC_ID", "P611A1"}, {"TXCode", "2590"}, {"transAmount", "1000"}, {"PIN", ""}},
+         {{"transAmount", "0000000000100000"}},
+         BuildBasicXml,
+         {Step::Refresh, Step::CardRead, Step::Refresh, Step::Write},
+         "3235393030303030303030303030313030303030D7F6F1F1C1F1F1F2F3F4F5F6F7F8F2F0F2F4F0F1F0F2F0"
+         "F3F0F4F0F530303030303132333435363738393038"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const cardsim::CardProfile profile =
+            c.bankCard ? cardsim::BankCard() : cardsim::PostalCard();
+        card_rig::CardSimulator simulator(kReader0, profile.name, {}, true);
+        ASSERT_TRUE(simulator.Inserted());
+        const std::size_t logged = simulator.Log().size();
+        Fields fields = page_;
+        fields["PIN"] = profile.pin;
+        for (const auto& [name, value] : c.fields) {
+            fields[name] = value;
+        }
+        const ToolRun run = Transact(c.operation, fields, c.options);
+        ASSERT_EQ(run.status, 0);
+        const auto printed = Printed(run);
+        EXPECT_EQ(printed.at("result"), "0");
+        EXPECT_EQ(printed.count("PIN"), 0u);
+
+        EXPECT_EQ(Commands(simulator.Log(), logged), Sequence(c.steps, c.record));
+
+        const cardsim::FinancialCard card(profile);
+        const std::string tsac = HexOf(card.ComputeTac(profile.firstSerial, HexBytes(c.record)));
+        Fields changed = IdentityOf(profile);
+        changed.insert(c.changed.begin(), c.changed.end());
+        changed["SNUM"] = cardsim::FinancialCard::SerialText(profile.firstSerial);
+        changed["TSAC"] = tsac;
+        for (const auto& [name, value] : changed) {
+            if (fields.count(name) == 0 || fields.at(name) != value) {
+                EXPECT_EQ(printed.count(name) ? printed.at(name) : "(not printed)", value) << name;
+            }
+        }
+        transactionForm golden;
+        Assign(golden, fields);
+        Assign(golden, changed);
+        for (const FormField& field : FormFields()) {
+            if (const auto value = printed.find(std::string(field.name)); value != printed.end()) {
+                EXPECT_EQ(value->second, golden.*field.member) << "no other field changed";
+            }
+        }
+        const ToolRun opened =
+            Tool({ATM_OPEN_ENVELOPE, ATM_TEST_PRIVATE_KEY, printed.at("sealed")});
+        ASSERT_EQ(opened.status, 0);
+        ASSERT_EQ(opened.lines.size(), 2u);
+        EXPECT_EQ(opened.lines[0], c.builder(golden));
+        EXPECT_EQ(opened.lines[1], "MAC line: right");
+        // The PIN's digits may stand inside the form's other values (the postal card's accounts
+        // hold 123456): those are taken out first.
+        std::string debug = DebugOutput();
+        for (const Fields* values : {&fields, &changed}) {
+            for (const auto& [name, value] : *values) {
+                for (std::size_t at; name != "PIN" && !value.empty() &&
+                                     (at = debug.find(value)) != std::string::npos;) {
+                    debug.erase(at, value.size());
+                }
+            }
+        }
+        EXPECT_EQ(debug.find(profile.pin), std::string::npos);
+    }
+}
+
+TEST_F(TransactStack, PathsThatNeedAWindowOrABillNumberEndBeforeTheWrite) {
+    const struct {
+        const char* name;
+        const char* operation;
+        std::vector<std::string> options;
+        Fields fields;
+        const char* result;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"DadaPayment without a bill number",
+         "DadaPayment",
+         {},
+         {{"TAC_ID", "P014A9"}, {"transAmount", "1000"}},
+         "8600",
+         {Step::PinCheck, Step::CardRead}},
+        {"Transfer with its summary",
+         "Transfer",
+         {"--flag", "0"},
+         {{"TAC_ID", "P014A1"}, {"transAmount", "100000"}},
+         "8990",
+         {Step::CardRead}},
+        {"TransOLMAR with its prompt",
+         "TransOLMAR",
+         {"--confirm", "Y", "--reinsert", "1"},
+         {{"TAC_ID", "P014A1"}, {"TXCode", "2580"}, {"transAmount", "1000"}},
+         "8990",
+         {Step::Refresh, Step::CardRead}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        card_rig::CardSimulator simulator(kReader0, "postal", {}, true);
+        ASSERT_TRUE(simulator.Inserted());
+        const std::size_t logged = simulator.Log().size();
+        Fields fields = page_;
+        for (const auto& [name, value] : c.fields) {
+            fields[name] = value;
+        }
+        const ToolRun run = Transact(c.operation, fields, c.options);
+        EXPECT_EQ(run.status, 1);
+        const auto printed = Printed(run);
+        EXPECT_EQ(printed.at("result"), c.result);
+        EXPECT_EQ(printed.count("sealed"), 0u);
+        EXPECT_EQ(Commands(simulator.Log(), logged), Sequence(c.steps, ""));
+        EXPECT_EQ(DebugOutput().find("123456"), std::string::npos);
+    }
+}
+
 TEST_F(TransactStack, OperationsNotBuiltAndUsageErrorsEndWithTwo) {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {ATM_TRANSACT, "--reader", kReader0.name, "Transfer"},
+             {ATM_TRANSACT, "--reader", kReader0.name, "DadaAccount"},
              {ATM_TRANSACT, "--reader", kReader0.name, "Inquiry", "NoSuchField=1"},
              {ATM_TRANSACT, "--reader", kReader0.name, "Teleport"},
              {ATM_TRANSACT, "Inquiry"},

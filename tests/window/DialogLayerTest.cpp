@@ -113,6 +113,8 @@ TEST_F(DialogLayer, OnlyTheUsersComboChoiceRunsTheHandler) {
     dialog.countdown = -1;
     Script([](ScriptedWindow& window) {
         EXPECT_EQ(window.Selection(test_dialog::kCombo), 0);
+        EXPECT_EQ(window.Control(test_dialog::kCombo).items.at(2), u"004 臺灣銀行\r")
+            << "the model keeps the item's text exact";
         window.Choose(test_dialog::kCombo, 2);
         window.After(0ms, [](ScriptedWindow& w) {
             EXPECT_EQ(w.Selection(test_dialog::kCombo), 2);

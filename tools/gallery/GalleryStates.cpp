@@ -3,8 +3,10 @@
 #include <QImage>
 
 #include "KeypadShowcase.h"
+#include "bank/BankCardDialogs.h"
 #include "postal/GiroToPassbookDialog.h"
 #include "postal/GiroTransferDialog.h"
+#include "postal/PassbookToBankDialog.h"
 #include "postal/PassbookToGiroDialog.h"
 #include "postal/PassbookTransferDialog.h"
 #include "postal/PublicDonationDialog.h"
@@ -12,6 +14,7 @@
 #include "qt/TrayNotifyIcon.h"
 #include "resources/StringTable.h"
 #include "resources/templates/TransferInputIds.h"
+#include "session/ATMUtility.h"
 #include "shell/AboutBox.h"
 #include "toolkit/AlertBox.h"
 #include "toolkit/MemoDialog.h"
@@ -97,7 +100,31 @@ void Keypad(GalleryShot& shot) {
 }
 
 // A keypad transfer input dialog, driven through its handlers into a state.
-enum class TransferState { Open, Filled, PinPad, EmptyLists };
+enum class TransferState { Open, Filled, PinPad, EmptyLists, CardAccounts };
+
+// A transferee account of the dialog's rule.
+std::string_view GoodAccount(const TransferVariant& row) {
+    switch (row.accountDigits) {
+        case 14:
+            return "12345690000001";
+        case 15:
+            return "700001012345678";
+        case 16:
+            return "0123456789012345";
+        default:
+            return "12345678";
+    }
+}
+
+// Chooses the first item of a combo that begins with the text, as the customer would.
+int ItemBeginning(const CComboBox& combo, const CString& text) {
+    for (int item = 0; item < combo.GetCount(); ++item) {
+        if (combo.GetLBText(item).Left(text.GetLength()) == text) {
+            return item;
+        }
+    }
+    return 0;
+}
 
 template <class Dialog>
 void TransferInput(GalleryShot& shot, TransferState state) {
@@ -107,13 +134,22 @@ void TransferInput(GalleryShot& shot, TransferState state) {
     form.IssuerAccount = "0000012345678908";
     form.DADAAccount = "87654321";
     form.readerType = state == TransferState::PinPad ? "2" : "1";
+    Dialog dialog;
+    const bool bankCard = dialog.variant.sourceAccount == SourceAccount::CardAccounts;
     std::vector<std::string> agreed = {"12345690000001$\xA4\xFD\xA4\x70\xA9\xFA"};
+    if (bankCard) {
+        form.IssuerId = "81200000";
+        agreed = {"812000010001234567890123", "700000011234569000000"};
+        CTransFBankSetFromAccounts(dialog, {"0001234567890123", "0009876543210987"});
+    }
     std::vector<std::string> common = {"70012345678$\xA9\xD0\xAA\x46"};
     if (state == TransferState::EmptyLists) {
         agreed.clear();
         common.clear();
     }
-    Dialog dialog;
+    CATMUtility lists;
+    lists.LoadBankList();
+    dialog.bankListText = lists.BankListText;
     dialog.SetData(&form, agreed, common);
     if (!dialog.Create()) {
         return;
@@ -129,7 +165,12 @@ void TransferInput(GalleryShot& shot, TransferState state) {
                 }
             }
         };
-        press(dialog.variant.accountDigits == 14 ? "12345690000001" : "12345678");
+        if (dialog.variant.bankCodes != nullptr) {
+            dialog.bankCodeCombo.SetCurSel(ItemBeginning(dialog.bankCodeCombo, u"812"));
+            dialog.OnSelChangeBankCode();
+        }
+        dialog.OnCommand(kAccountDisplay, STN_CLICKED);
+        press(GoodAccount(dialog.variant));
         dialog.OnCommand(kAmountDisplay, STN_CLICKED);
         press("1000");
         dialog.OnCommand(kPinDisplay, STN_CLICKED);
@@ -142,6 +183,10 @@ void TransferInput(GalleryShot& shot, TransferState state) {
         if (dialog.variant.remarkToOtherParty) {
             dialog.remarkOtherEdit.SetWindowText(u"房租");
         }
+    }
+    if (state == TransferState::CardAccounts) {
+        dialog.fromAccountCombo.SetCurSel(1);
+        dialog.OnSelChangeFromAccount();
     }
     shot.Capture();
     dialog.DestroyWindow();
@@ -199,6 +244,13 @@ const std::vector<GalleryState>& GalleryStates() {
         AddTransferStates<CTransFPOSTTRANSFER2DADA>(table, 196);
         AddTransferStates<CTransFPT2PT>(table, 197);
         AddTransferStates<CTransFPUBLICDONATION>(table, 199);
+        AddTransferStates<CTransFPOST2BANK>(table, 198);
+        AddTransferStates<CTransFBANK2BANK>(table, 202);
+        AddTransferStates<CTransFBANK2DADA>(table, 203);
+        AddTransferStates<CTransFBANK2DADATrans>(table, 205);
+        table.push_back({202, "card-accounts", [](GalleryShot& shot) {
+                             TransferInput<CTransFBANK2BANK>(shot, TransferState::CardAccounts);
+                         }});
         return table;
     }();
     return states;

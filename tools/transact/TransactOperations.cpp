@@ -15,16 +15,47 @@ std::int32_t DadaInquiryTransfer(CTransaction& engine, transactionForm& form, st
     return engine.DadaInquiryTransfer(form, output);
 }
 
+std::int32_t Transfer(CTransaction& engine, transactionForm& form, std::string& output,
+                      const Invocation& invocation) {
+    return engine.Transfer(form, output, invocation.flag);
+}
+
+std::int32_t BankCodeTransfer(CTransaction& engine, transactionForm& form, std::string& output,
+                              const Invocation& invocation) {
+    return engine.BankCodeTransfer(output, form, invocation.flag);
+}
+
+std::int32_t TransOLMAR(CTransaction& engine, transactionForm& form, std::string& output,
+                        const Invocation& invocation) {
+    return engine.TransOLMAR(form, output, invocation.confirmText, invocation.reinsertText);
+}
+
+// The operations that take the form and the output only.
+template <std::int32_t (CTransaction::*operation)(transactionForm&, std::string&)>
+std::int32_t Plain(CTransaction& engine, transactionForm& form, std::string& output,
+                   const Invocation&) {
+    return (engine.*operation)(form, output);
+}
+
 constexpr std::array kOperations{
-    Operation{"Inquiry", Inquiry},       Operation{"DadaInquiryTransfer", DadaInquiryTransfer},
-    Operation{"Transfer", nullptr},      Operation{"BankCodeTransfer", nullptr},
-    Operation{"TransferPhone", nullptr}, Operation{"DadaPayment", nullptr},
-    Operation{"WideFee", nullptr},       Operation{"TaxTransfer", nullptr},
-    Operation{"VisaRenewal", nullptr},   Operation{"TransOLMAR", nullptr},
-    Operation{"TransMAC", nullptr},      Operation{"VisaActivate", nullptr},
-    Operation{"DadaAccount", nullptr},   Operation{"AccountSetting", nullptr},
-    Operation{"OlmarAppCert", nullptr},  Operation{"CardLess", nullptr},
-    Operation{"BondingDevice", nullptr}, Operation{"FidoVerify", nullptr},
+    Operation{"Inquiry", Inquiry},
+    Operation{"DadaInquiryTransfer", DadaInquiryTransfer},
+    Operation{"Transfer", Transfer},
+    Operation{"BankCodeTransfer", BankCodeTransfer},
+    Operation{"TransferPhone", Plain<&CTransaction::TransferPhone>},
+    Operation{"DadaPayment", Plain<&CTransaction::DadaPayment>},
+    Operation{"WideFee", Plain<&CTransaction::WideFee>},
+    Operation{"TaxTransfer", Plain<&CTransaction::TaxTransfer>},
+    Operation{"VisaRenewal", Plain<&CTransaction::VisaRenewal>},
+    Operation{"TransOLMAR", TransOLMAR},
+    Operation{"TransMAC", Plain<&CTransaction::TransMAC>},
+    Operation{"VisaActivate", Plain<&CTransaction::VisaActivate>},
+    Operation{"DadaAccount", nullptr},
+    Operation{"AccountSetting", nullptr},
+    Operation{"OlmarAppCert", nullptr},
+    Operation{"CardLess", nullptr},
+    Operation{"BondingDevice", nullptr},
+    Operation{"FidoVerify", nullptr},
     Operation{"FidoVerifyOB", nullptr},
 };
 

@@ -13,7 +13,7 @@ namespace transact {
 
 // What the command line gives an operation besides the form.
 struct Invocation {
-    int flag = 0;              // --flag: 1 suppresses a summary dialog
+    int flag = 1;              // --flag: 1 (the default) suppresses a summary dialog
     std::string confirmText;   // --confirm
     std::string reinsertText;  // --reinsert
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "toolkit/TransferMessages.h"
 #include "toolkit/TransferVariant.h"
 
 // The rows of the postal keypad transfer input dialogs.
@@ -29,6 +30,12 @@ inline constexpr ConfirmStep kGiroSteps[] = {
     ConfirmStep::CardContext, ConfirmStep::DebugLine,  ConfirmStep::Pin,
     ConfirmStep::Account,     ConfirmStep::Amount,     ConfirmStep::Limit,
     ConfirmStep::VerifyCode,  ConfirmStep::FinalAlert, ConfirmStep::FinalWrites,
+};
+
+inline constexpr ConfirmStep kPassbookToBankSteps[] = {
+    ConfirmStep::DebugLine, ConfirmStep::CardContext, ConfirmStep::AntiFraud,
+    ConfirmStep::Pin,       ConfirmStep::Account,     ConfirmStep::Amount,
+    ConfirmStep::Limit,     ConfirmStep::VerifyCode,  ConfirmStep::FinalAlert,
 };
 
 using enum AccountRule;
@@ -96,6 +103,20 @@ inline constexpr TransferVariant kPublicDonation{
     .remarkToYourself = false, .remarkToOtherParty = false, .help = None,
     .keyFilter = BlockKeys,
     .finalPin = true, .finalAccount = true, .finalAmount = true, .finalDebugLines = false,
+};
+inline constexpr TransferVariant kPassbookToBank{
+    .templateId = 198, .className = u"CTransFPOST2BANK", .steps = kPassbookToBankSteps,
+    .accountDigits = 16, .accountRule = UpTo16, .sourceAccount = AsHeld,
+    .depositBankFromIssuer = false, .depositBankOnCheck = {},
+    .commonEntriesOfOwnBank = false, .limitPolicy = LimitPolicy::AboveZero,
+    .afterPinAccept = AfterAccept::Disconnect,
+    .displayOption = false, .firstDisplayBlanks = 0,
+    .remarkToYourself = true, .remarkToOtherParty = true, .help = FromTemplate,
+    .keyFilter = RemarkClicks,
+    .finalPin = false, .finalAccount = false, .finalAmount = false, .finalDebugLines = false,
+    .startsInAgreed = true, .agreedFormat = AgreedFormat::PageBank,
+    .commonPlaceholderBlanks = 64, .bankCodes = &bank_list::kPassbookRule,
+    .noBankChosen = transfer_text::kChooseOneBank, .bankFromListChoice = true,
 };
 // clang-format on
 

@@ -12,8 +12,56 @@ const char16_t* AccountLengthRefusal(AccountRule rule, std::size_t digits) {
             return digits == 14 ? nullptr : transfer_text::kAccountNot14;
         case AccountRule::AtLeast8Whole:
             return digits >= 8 ? nullptr : transfer_text::kAccountUnder8;
+        case AccountRule::UpTo16:
+            return digits <= 16 ? nullptr : transfer_text::kAccountNot16;
+        case AccountRule::Passbook14To16:
+            return digits >= 14 && digits <= 16 ? nullptr : transfer_text::kAccountNot14;
+        case AccountRule::Giro15:
+            return digits == 15 ? nullptr : transfer_text::kGiroAccountNot15;
     }
     return nullptr;
+}
+
+const char16_t* AccountMissingRefusal(AccountRule rule) {
+    return rule == AccountRule::Giro15 ? transfer_text::kGiroAccountMissing
+                                       : transfer_text::kAccountMissing;
+}
+
+std::string NormalisedAccount(AccountRule rule, std::string digits) {
+    if (rule != AccountRule::Passbook14To16) {
+        return digits;
+    }
+    const std::size_t zeros = digits.size() == 15 ? 1 : digits.size() == 16 ? 2 : 0;
+    if (zeros > 0 && digits.compare(0, zeros, std::string(zeros, '0')) == 0) {
+        digits.erase(0, zeros);
+    }
+    return digits;
+}
+
+const char16_t* AccountContentRefusal(AccountRule rule, const CString& digits) {
+    switch (rule) {
+        case AccountRule::UpTo16:
+            return nullptr;
+        case AccountRule::Giro15:
+            if (digits.Left(7) != u"7000010") {
+                return transfer_text::kGiroAccountInvalid;
+            }
+            return CheckAccountDigit(digits.Mid(7)) == 1 ? nullptr : transfer_text::kAccountInvalid;
+        case AccountRule::Passbook14To16:
+            return CheckAccountDigit(digits.Left(7)) == 1 && CheckAccountDigit(digits.Mid(7)) == 1
+                       ? nullptr
+                       : transfer_text::kAccountInvalid;
+        case AccountRule::Exact14Halves:
+        case AccountRule::AtLeast8Whole:
+            return AccountCheckDigitsPass(rule, digits) ? nullptr : transfer_text::kAccountInvalid;
+    }
+    return nullptr;
+}
+
+CString AccountLimitRefusal(int digits) {
+    CString text;
+    text.Format("轉入帳號長度不得大於%d位", digits);
+    return text;
 }
 
 bool AccountCheckDigitsPass(AccountRule rule, const CString& digits) {

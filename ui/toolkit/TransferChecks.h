@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/CString.h"
@@ -11,14 +12,28 @@
 
 // How a transferee account is judged at confirmation.
 enum class AccountRule {
-    Exact14Halves,  // exactly 14 digits; check digits over digits 1-7 and over 8-14
-    AtLeast8Whole,  // at least 8 digits; one check digit over all of them
+    Exact14Halves,   // exactly 14 digits; check digits over digits 1-7 and over 8-14
+    AtLeast8Whole,   // at least 8 digits; one check digit over all of them
+    UpTo16,          // 1 to 16 digits, no check digit
+    Passbook14To16,  // 14 to 16 digits; one or two leading zeros of 15 or 16 cut; check digits
+                     // over digits 1-7 and over the rest
+    Giro15,          // exactly 15 digits: "7000010" and a giro number ending in its check digit
 };
+
+// The keypad's refusal of one account digit more than the limit.
+CString AccountLimitRefusal(int digits);
+// The message for an account without digits.
+const char16_t* AccountMissingRefusal(AccountRule rule);
 
 // The message for an account of that many digits (at least one), or null when its length passes.
 const char16_t* AccountLengthRefusal(AccountRule rule, std::size_t digits);
 // Whether the check digits of an account whose length passed are right.
 bool AccountCheckDigitsPass(AccountRule rule, const CString& digits);
+// The account as stored, once its length passed: the zeros the rule cuts removed.
+std::string NormalisedAccount(AccountRule rule, std::string digits);
+// The message for a normalised account whose content is refused (its prefix or its check
+// digits), or null when it passes; the refusal also clears the PIN.
+const char16_t* AccountContentRefusal(AccountRule rule, const CString& digits);
 
 // How a limit text is read.
 enum class LimitPolicy {

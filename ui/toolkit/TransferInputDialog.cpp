@@ -9,6 +9,8 @@
 #include "session/ResultCodes.h"
 #include "session/TextHelpers.h"
 #include "toolkit/AlertBox.h"
+#include "toolkit/BankCodeList.h"
+#include "toolkit/CardAccountCombo.h"
 #include "toolkit/DialogHandlers.h"
 #include "toolkit/MemoDialog.h"
 #include "toolkit/SecretWipe.h"
@@ -41,7 +43,7 @@ constexpr const char16_t* kExplained =
 
 // The labels painted on the dialog's grey.
 constexpr int kGreyLabels[] = {kPinLabel,      kCountdownLabel, kPinCountOpen, kPinCountLabel,
-                               kPinCountClose, kHelpText,       IDC_STATIC};
+                               kPinCountClose, kHelpText,       kOwnBankLabel, IDC_STATIC};
 
 // The controls of the PIN, hidden when the reader takes the PIN.
 constexpr int kPinControls[] = {kPinLabel, kPinCountOpen, kPinCountLabel, kPinCountClose,
@@ -67,6 +69,9 @@ std::string SourceAccountOf(const transactionForm& form, SourceAccount rule) {
             return PaddedLeft(form.IssuerAccount);
         case SourceAccount::Giro:
             return form.DADAAccount;
+        case SourceAccount::AsHeld:
+        case SourceAccount::CardAccounts:
+            return form.IssuerAccount;
     }
     return {};
 }
@@ -98,6 +103,15 @@ TransferInputDialog::TransferInputDialog(const TransferVariant& row)
     MapNotify(CBN_SETFOCUS, kAgreedCombo, &TransferInputDialog::OnSetFocusAgreedCombo);
     MapNotify(CBN_SETFOCUS, kCommonCombo, &TransferInputDialog::OnSetFocusCommonCombo);
     MapCommand(kBack, &TransferInputDialog::OnBtnBack);
+    if (row.sourceAccount == SourceAccount::CardAccounts) {
+        MapNotify(CBN_SELCHANGE, kFromAccountCombo, &TransferInputDialog::OnSelChangeFromAccount);
+    }
+    if (row.bankCodes != nullptr) {
+        MapNotify(CBN_SELCHANGE, kBankCodeCombo, &TransferInputDialog::OnSelChangeBankCode);
+    }
+    if (row.startsInAgreed) {
+        activeField = kAgreedField;
+    }
 }
 
 TransferInputDialog::~TransferInputDialog() {
@@ -124,6 +138,55 @@ void TransferInputDialog::SetData(transactionForm* transaction,
         commonList.push_back(Big5ToCString(entry));
     }
     readerType = form->readerType;
+    ownBankCode = Big5ToCString(form->IssuerId).Left(3);
+    if (variant.setDataDebugLines) {
+        OutputDebugStringA("agreed acount:\n");
+        OutputDebugStringA("common acount:\n");
+    }
+}
+
+int TransferInputDialog::SetBankUpdates(const std::vector<std::string>& updates) {
+    for (const std::string& entry : updates) {
+        bankUpdates.push_back(Big5ToCString(entry));
+    }
+    return 0;
+}
+
+int TransferInputDialog::SetFromAccountList(const std::vector<std::string>& accounts) {
+    for (const std::string& account : accounts) {
+        fromAccountList.push_back(Big5ToCString(account));
+    }
+    return 0;
+}
+
+int TransferInputDialog::FieldNumber(int postalField) const {
+    if (variant.fields == FieldNumbering::Postal) {
+        return postalField;
+    }
+    switch (postalField) {
+        case kAccountField:
+            return kBankAccountField;
+        case kCommonField:
+            return kBankCommonField;
+        default:
+            return postalField;
+    }
+}
+
+int TransferInputDialog::PostalField(int number) const {
+    if (variant.fields == FieldNumbering::Postal) {
+        return number;
+    }
+    switch (number) {
+        case kBankAccountField:
+            return kAccountField;
+        case kBankCommonField:
+            return kCommonField;
+        case kAccountField:
+            return kNoField;  // unused by the bank-card numbering
+        default:
+            return number;
+    }
 }
 
 INT_PTR TransferInputDialog::DoModal() {
@@ -165,7 +228,14 @@ void TransferInputDialog::DoDataExchange(CDataExchange* dx) {
     DDX_Control(dx, kCountdownLabel, countdownLabel);
     DDX_Control(dx, kPinCountLabel, pinCountLabel);
     if (variant.help != HelpText::None) {
-        DDX_Control(dx, kHelpText, helpText);
+        DDX_Control(dx, variant.helpId, helpText);
+    }
+    if (variant.sourceAccount == SourceAccount::CardAccounts) {
+        DDX_Control(dx, kFromAccountCombo, fromAccountCombo);
+        DDX_Control(dx, kOwnBankLabel, ownBankLabel);
+    }
+    if (variant.bankCodes != nullptr) {
+        DDX_Control(dx, kBankCodeCombo, bankCodeCombo);
     }
     DDX_Control(dx, kVerifyCodeImage, verifyCodeImage);
     DDX_Control(dx, kAccountDisplay, accountDisplay);
@@ -191,6 +261,13 @@ void TransferInputDialog::DoDataExchange(CDataExchange* dx) {
 BOOL TransferInputDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     dialogBrush.CreateSolidBrush(kGrey);
+    if (variant.sourceAccount == SourceAccount::CardAccounts && fromAccountList.empty()) {
+        End(rc::kDialogCancelled);  // no source account the card holds
+        return TRUE;
+    }
+    FillBankCodeCombo();
+    ShowOwnBank();
+    FillFromAccountCombo();
     FillAgreedCombo();
     FillCommonCombo();
     FillDisplayOptionCombo();
@@ -206,10 +283,11 @@ BOOL TransferInputDialog::OnInitDialog() {
     pinCountLabel.TextColor = kRed;
     ShowPinCount();
     if (CWnd* source = GetDlgItem(kFromAccountEdit)) {
-        source->SetWindowText(u"700/" + fromAccount);
+        source->SetWindowText(
+            variant.sourceAccount == SourceAccount::AsHeld ? fromAccount : u"700/" + fromAccount);
     }
     Checked(verifyCodeImage.DrawVerifyCode(verifyCodeImage.Bitmap));
-    DrawAccountField(true);
+    DrawAccountField(!variant.startsInAgreed);
     Checked(amountDisplay.DrawTextImage(amountDisplay.Bitmap, CString(u' ', kAmountDigits)));
     if (!pin_step::AsksForPin(readerType)) {
         for (const int id : kPinControls) {
@@ -239,7 +317,40 @@ void TransferInputDialog::RefreshKeypad() {
     }
 }
 
+void TransferInputDialog::FillBankCodeCombo() {
+    if (variant.bankCodes == nullptr) {
+        return;
+    }
+    bankCodeCombo.ResetContent();
+    for (const CString& item :
+         bank_list::BankCodeItems(bankListText, bankUpdates, hasBankUpdates, *variant.bankCodes)) {
+        bankCodeCombo.InsertString(-1, item);
+    }
+    bankCodeCombo.SetCurSel(0);
+}
+
+void TransferInputDialog::ShowOwnBank() {
+    if (variant.sourceAccount != SourceAccount::CardAccounts) {
+        return;
+    }
+    const bool updated = variant.ownBankWithUpdates && hasBankUpdates == 1;
+    ownBankName =
+        bank_list::LookupBankName(bankListText, ownBankCode, updated ? &bankUpdates : nullptr);
+    ownBankLabel.SetWindowText(ownBankName);
+}
+
+void TransferInputDialog::FillFromAccountCombo() {
+    if (variant.sourceAccount != SourceAccount::CardAccounts) {
+        return;
+    }
+    const card_accounts::FromAccount chosen =
+        card_accounts::FillFromAccountCombo(fromAccountCombo, fromAccountList);
+    fromAccount = chosen.account;
+    fromAccountIndex = chosen.index;
+}
+
 void TransferInputDialog::FillAgreedCombo() {
+    const bool ownBankOnly = variant.agreedFormat == AgreedFormat::CardOwnBank;
     if (agreedList.empty()) {
         agreedCombo.ResetContent();
         agreedCombo.AddString(transfer_lists::Padded(transfer_text::kNoAgreedAccounts,
@@ -247,7 +358,22 @@ void TransferInputDialog::FillAgreedCombo() {
         agreedCombo.EnableWindow(FALSE);
     } else {
         for (const CString& entry : agreedList) {
-            agreedCombo.AddString(transfer_lists::AgreedItem(entry));
+            if (ownBankOnly && entry.Left(3) != transfer_lists::kInstitutionBank) {
+                continue;
+            }
+            switch (variant.agreedFormat) {
+                case AgreedFormat::Page:
+                    agreedCombo.AddString(transfer_lists::AgreedItem(entry));
+                    break;
+                case AgreedFormat::PageBank:
+                    agreedCombo.AddString(transfer_lists::BankAgreedItem(entry));
+                    break;
+                case AgreedFormat::Card:
+                case AgreedFormat::CardOwnBank:
+                    agreedCombo.AddString(transfer_lists::Padded(
+                        transfer_lists::CardAgreedItem(entry), variant.agreedBlanks));
+                    break;
+            }
         }
         // Inserted after the entries, so a sorted combo keeps it first.
         agreedCombo.InsertString(0, transfer_lists::Padded(transfer_text::kAgreedPlaceholder,
@@ -267,7 +393,7 @@ void TransferInputDialog::FillCommonCombo() {
             commonCombo.AddString(transfer_lists::CommonItem(entry));
         }
         commonCombo.InsertString(0, transfer_lists::Padded(transfer_text::kCommonPlaceholder,
-                                                           transfer_lists::kPlaceholderBlanks));
+                                                           variant.commonPlaceholderBlanks));
     }
     commonCombo.SetCurSel(0);
 }
@@ -318,6 +444,15 @@ void TransferInputDialog::ClearPinField(bool active) {
 
 void TransferInputDialog::ClearField(int field) {
     switch (field) {
+        case kAgreedField:
+            if (!variant.startsInAgreed) {
+                break;
+            }
+            agreedCombo.SetCurSel(0);
+            if (transfereeSource == 1) {
+                WipeText(accountTokens);
+            }
+            break;
         case kAccountField:
             ClearAccountField();
             break;
@@ -343,7 +478,7 @@ void TransferInputDialog::ClearField(int field) {
 }
 
 void TransferInputDialog::RefuseField(int field) {
-    activeField = field;
+    Activate(field);
     ClearField(field);
     if (field != kPinField) {
         DrawPinField(false);
@@ -358,13 +493,12 @@ void TransferInputDialog::RefuseField(int field) {
 
 void TransferInputDialog::OnKeypadDigit(int position) {
     const char shown = keypad.shown[static_cast<std::size_t>(position)];
-    switch (activeField) {
+    switch (PostalField(activeField)) {
         case kAccountField:
             transfereeSource = 2;
             accountTokens = typedAccountTokens.tokens;
             if (typedAccountTokens.IsFull()) {
-                Warn(variant.accountDigits == 14 ? transfer_text::kAccountOver14
-                                                 : transfer_text::kAccountOver8);
+                Warn(AccountLimitRefusal(variant.accountDigits));
                 return;
             }
             typedAccountTokens.Append(keypad, position);
@@ -400,11 +534,11 @@ void TransferInputDialog::OnKeypadDigit(int position) {
 }
 
 void TransferInputDialog::OnBtnClear() {
-    ClearField(activeField);
+    ClearField(PostalField(activeField));
 }
 
 void TransferInputDialog::OnBtnBack() {
-    switch (activeField) {
+    switch (PostalField(activeField)) {
         case kAccountField:
             transfereeSource = 2;
             accountTokens = typedAccountTokens.tokens;
@@ -439,11 +573,15 @@ void TransferInputDialog::OnBtnBack() {
 }
 
 void TransferInputDialog::OnSelectAccountField() {
+    if (variant.bankCodes != nullptr && bankCodeCombo.GetCurSel() <= 0) {
+        Warn(CString(variant.noBankChosen));
+        return;
+    }
     transfereeSource = 2;
     agreedCombo.SetCurSel(0);
     commonCombo.SetCurSel(0);
     accountTokens = typedAccountTokens.tokens;
-    activeField = kAccountField;
+    Activate(kAccountField);
     DrawPinField(false);
     DrawAccountField(true);
     DrawAmountField(false);
@@ -471,12 +609,15 @@ void TransferInputDialog::OnSelectPinField() {
 }
 
 void TransferInputDialog::OnSetFocusAgreedCombo() {
+    if (variant.startsInAgreed) {
+        activeField = kAgreedField;
+    }
     DrawPinField(false);
     DrawAmountField(false);
 }
 
 void TransferInputDialog::OnSetFocusCommonCombo() {
-    activeField = kCommonField;
+    Activate(kCommonField);
     DrawPinField(false);
     DrawAmountField(false);
 }
@@ -495,6 +636,9 @@ void TransferInputDialog::ChooseListEntry(CComboBox& chosen, CComboBox& other, i
     if (item > 0) {
         other.SetCurSel(0);
     }
+    if (variant.bankCodes != nullptr && (item > 0 || variant.fields == FieldNumbering::Postal)) {
+        bankCodeCombo.SetCurSel(0);
+    }
     Checked(typedAccountTokens.DrawBlank());
     WipeText(accountTokens);
     typedAccountTokens.Clear();
@@ -503,8 +647,7 @@ void TransferInputDialog::ChooseListEntry(CComboBox& chosen, CComboBox& other, i
         return;
     }
     const CString text = chosen.GetLBText(item);
-    const auto entry =
-        source == 1 ? transfer_lists::AgreedAccountOf(text) : transfer_lists::CommonAccountOf(text);
+    const auto entry = source == 1 ? AgreedAccountOf(text) : transfer_lists::CommonAccountOf(text);
     const bool usable = entry && transfer_lists::IsKeypadAccount(entry->account) &&
                         (source == 1 || !variant.commonEntriesOfOwnBank ||
                          entry->bank == transfer_lists::kInstitutionBank) &&
@@ -513,6 +656,50 @@ void TransferInputDialog::ChooseListEntry(CComboBox& chosen, CComboBox& other, i
         chosen.SetCurSel(0);
         WipeText(accountTokens);
         Warn(transfer_text::kAccountInvalid);
+        return;
+    }
+    if (variant.bankFromListChoice && form != nullptr) {
+        depositBankText = bank_list::DepositBankOf(entry->bank);
+        form->DepositBank = CStringToBig5(depositBankText);
+    }
+}
+
+std::optional<transfer_lists::ListAccount> TransferInputDialog::AgreedAccountOf(
+    const CString& item) const {
+    switch (variant.agreedFormat) {
+        case AgreedFormat::Page:
+            return transfer_lists::AgreedAccountOf(item);
+        case AgreedFormat::PageBank:
+            return transfer_lists::BankAgreedAccountOf(item);
+        case AgreedFormat::Card:
+        case AgreedFormat::CardOwnBank:
+            return transfer_lists::CardAgreedAccountOf(item);
+    }
+    return std::nullopt;
+}
+
+void TransferInputDialog::OnSelChangeFromAccount() {
+    const card_accounts::FromAccount chosen = card_accounts::ChosenFromAccount(fromAccountCombo);
+    fromAccount = chosen.account;
+    fromAccountIndex = chosen.index;
+}
+
+void TransferInputDialog::OnSelChangeBankCode() {
+    const int item = bankCodeCombo.GetCurSel();
+    if (item <= 0) {
+        return;
+    }
+    // A list entry's account is not sent to another bank than the entry's.
+    if (agreedCombo.GetCurSel() > 0 || commonCombo.GetCurSel() > 0) {
+        agreedCombo.SetCurSel(0);
+        commonCombo.SetCurSel(0);
+        WipeText(accountTokens);
+    }
+    CString text = bankCodeCombo.GetLBText(item);
+    text.TrimRight(u" ");
+    depositBankText = bank_list::DepositBankOf(text);
+    if (form != nullptr) {
+        form->DepositBank = CStringToBig5(depositBankText);
     }
 }
 
@@ -617,8 +804,8 @@ TransferInputDialog::Step TransferInputDialog::RunStep(ConfirmStep step) {
     }
     switch (step) {
         case ConfirmStep::DebugLine: {
-            const std::u16string line =
-                u"call BtnConfirm In " + std::u16string(variant.className) + u"\n";
+            const std::u16string line = u"call BtnConfirm In " + std::u16string(variant.className) +
+                                        (variant.debugLineEndsLine ? u"\n" : u"");
             OutputDebugStringW(line.c_str());
             return Step::Next;
         }
@@ -647,6 +834,9 @@ TransferInputDialog::Step TransferInputDialog::RunStep(ConfirmStep step) {
             return ConfirmFinally();
         case ConfirmStep::FinalWrites:
             WriteFinally();
+            return Step::Next;
+        case ConfirmStep::SourceAccount:
+            StoreSourceAccount();
             return Step::Next;
     }
     return Step::Next;
@@ -709,7 +899,7 @@ TransferInputDialog::Step TransferInputDialog::CheckAccount() {
     std::string digits = GetAccountDigits();
     WipeOnExit wipe(digits);
     if (digits.empty()) {
-        return Warn(transfer_text::kAccountMissing) ? Step::Stay : Step::Ended;
+        return Warn(AccountMissingRefusal(variant.accountRule)) ? Step::Stay : Step::Ended;
     }
     if (const char16_t* refusal = AccountLengthRefusal(variant.accountRule, digits.size())) {
         if (!Warn(refusal)) {
@@ -718,8 +908,10 @@ TransferInputDialog::Step TransferInputDialog::CheckAccount() {
         RefuseField(kAccountField);
         return Step::Stay;
     }
-    if (!AccountCheckDigitsPass(variant.accountRule, CString::FromUtf8(digits))) {
-        if (!Warn(transfer_text::kAccountInvalid)) {
+    digits = NormalisedAccount(variant.accountRule, std::move(digits));
+    if (const char16_t* refusal =
+            AccountContentRefusal(variant.accountRule, CString::FromUtf8(digits))) {
+        if (!Warn(refusal)) {
             return Step::Ended;
         }
         ClearPinField(false);
@@ -795,6 +987,11 @@ TransferInputDialog::Step TransferInputDialog::ConfirmFinally() {
         return Step::Ended;
     }
     return Step::Next;
+}
+
+void TransferInputDialog::StoreSourceAccount() {
+    form->OutAccount = CStringToBig5(fromAccount);
+    form->AccountIndex = card_accounts::AccountIndexText(fromAccountIndex);
 }
 
 void TransferInputDialog::WriteFinally() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "toolkit/KeypadButton.h"
 #include "toolkit/KeypadField.h"
 #include "toolkit/PictureControl.h"
+#include "toolkit/TransferLists.h"
 #include "toolkit/TransferVariant.h"
 #include "toolkit/VirtualKeypad.h"
 #include "window/Controls.h"
@@ -37,6 +39,9 @@ public:
     static constexpr int kAmountField = 4;
     static constexpr int kVerifyCodeField = 5;
     static constexpr int kPinField = 6;
+    // The bank-card dialogs number these two differently.
+    static constexpr int kBankAccountField = 3;
+    static constexpr int kBankCommonField = 7;
 
     static constexpr int kAmountDigits = 10;
     static constexpr int kPinWidth = 12;
@@ -48,6 +53,11 @@ public:
     // rule, the two lists (code page 950 texts) and the reader type.
     void SetData(transactionForm* transaction, const std::vector<std::string>& agreed,
                  const std::vector<std::string>& common);
+
+    // The page's bank-list updates (code page 950 texts); they act only with hasBankUpdates 1.
+    int SetBankUpdates(const std::vector<std::string>& updates);
+    // The card's own accounts (code page 950 texts), in card order.
+    int SetFromAccountList(const std::vector<std::string>& accounts);
 
     INT_PTR DoModal() override;
     void OnCancel() override;
@@ -70,6 +80,8 @@ public:
     void OnSetFocusCommonCombo();
     void EditRemarkToYourself();
     void EditRemarkToOtherParty();
+    void OnSelChangeFromAccount();
+    void OnSelChangeBankCode();
 
     // The digits of the fields; the caller wipes them.
     std::string GetAccountDigits() const;
@@ -118,6 +130,19 @@ public:
     IfdContext* ifd = nullptr;
     std::string warningText;  // code page 950
 
+    // The bank side.
+    CComboBox fromAccountCombo;  // 1054
+    CStringArray fromAccountList;
+    int fromAccountIndex = 1;  // the position of the chosen source account plus 1
+    CComboBox bankCodeCombo;   // 1056
+    CString bankListText;
+    CStringArray bankUpdates;
+    int hasBankUpdates = 0;
+    CString depositBankText;  // the bank chosen last: code and "00000"
+    CString ownBankCode;
+    CString ownBankName;
+    CStatic ownBankLabel;  // 1055
+
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
@@ -132,7 +157,16 @@ private:
     bool Warn(const CString& text);
     void Checked(int drawResult);
 
+    // The number of a field of the postal numbering in the row's numbering, and back.
+    int FieldNumber(int postalField) const;
+    int PostalField(int number) const;
+    void Activate(int postalField) { activeField = FieldNumber(postalField); }
+
     void RefreshKeypad();
+    void FillBankCodeCombo();
+    void FillFromAccountCombo();
+    void ShowOwnBank();
+    std::optional<transfer_lists::ListAccount> AgreedAccountOf(const CString& item) const;
     void FillAgreedCombo();
     void FillCommonCombo();
     void FillDisplayOptionCombo();
@@ -155,6 +189,7 @@ private:
     Step CheckAmount();
     Step CheckLimit();
     Step CheckVerifyCode();
+    void StoreSourceAccount();
     Step ConfirmFinally();
     void WriteFinally();
 

@@ -45,6 +45,35 @@ std::optional<ListAccount> CommonAccountOf(const CString& item) {
     return ListAccount{parts[0], parts[1]};
 }
 
+CString BankAgreedItem(const CString& entry) {
+    const int dollar = entry.Find(u'$');
+    const CString account = dollar < 0 ? entry : entry.Left(dollar);
+    const CString bank = dollar < 0 ? CString() : entry.Mid(dollar + 1);
+    return Padded(bank + u" " + account, kPlaceholderBlanks);
+}
+
+std::optional<ListAccount> BankAgreedAccountOf(const CString& item) {
+    CString text = item;
+    text.TrimRight(u" ");
+    const int blank = text.Find(u' ');
+    if (blank < 0) {
+        return std::nullopt;
+    }
+    const CString rest = text.Mid(blank + 1);
+    const int next = rest.Find(u' ');
+    return ListAccount{text.Left(3), next < 0 ? rest : rest.Left(next)};
+}
+
+std::optional<ListAccount> CardAgreedAccountOf(const CString& item) {
+    CString text = item;
+    text.TrimRight(u" ");
+    const int dash = text.Find(u'-');
+    if (dash < 0) {
+        return std::nullopt;
+    }
+    return ListAccount{text.Left(dash).Left(3), text.Mid(dash + 1)};
+}
+
 bool IsKeypadAccount(const CString& account) {
     if (account.IsEmpty() || account.GetLength() > 16) {
         return false;

@@ -26,6 +26,10 @@ CString CommonItem(const CString& entry);
 // its ninth character.
 CString CardAgreedItem(const CString& entry);
 
+// An agreed entry "account$bank name" of the passbook-to-bank dialog: "bank name account" and
+// 60 blanks.
+CString BankAgreedItem(const CString& entry);
+
 struct ListAccount {
     CString bank;  // empty for an agreed item
     CString account;
@@ -35,6 +39,13 @@ struct ListAccount {
 std::optional<ListAccount> AgreedAccountOf(const CString& item);
 // The bank code and the account of a common item: its first two "-"-ended parts.
 std::optional<ListAccount> CommonAccountOf(const CString& item);
+
+// The bank code (the first three characters) and the account (the part after the first blank)
+// of an item of BankAgreedItem.
+std::optional<ListAccount> BankAgreedAccountOf(const CString& item);
+// The bank code and the account of an item of CardAgreedItem: the text before and after its
+// first "-".
+std::optional<ListAccount> CardAgreedAccountOf(const CString& item);
 
 // Whether a list account can be typed on the keypad: 1 to 16 decimal digits.
 bool IsKeypadAccount(const CString& account);

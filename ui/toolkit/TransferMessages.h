@@ -17,6 +17,11 @@ inline constexpr const char16_t* kPinWrong =
 inline constexpr const char16_t* kAccountMissing = u"請輸入轉入帳號";
 inline constexpr const char16_t* kAccountNot14 = u"請輸入14位轉入帳號";
 inline constexpr const char16_t* kAccountUnder8 = u"請輸入8位轉入帳號";
+inline constexpr const char16_t* kAccountNot16 = u"請輸入16位轉入帳號";
+inline constexpr const char16_t* kGiroAccountMissing = u"請輸入郵局劃撥帳號";
+inline constexpr const char16_t* kGiroAccountNot15 = u"請輸入15位郵局劃撥帳號";
+inline constexpr const char16_t* kGiroAccountInvalid =
+    u"您輸入的郵局劃撥帳號資料錯誤，請查明後再做！";
 inline constexpr const char16_t* kAccountInvalid = u"您輸入的帳號資料錯誤，請查明後再做！";
 inline constexpr const char16_t* kAmountMissing = u"請輸入轉帳金額";
 inline constexpr const char16_t* kAmountZero = u"轉帳金額輸入有錯，請重新輸入";
@@ -34,6 +39,8 @@ inline constexpr const char16_t* kAgreedPlaceholder = u"==請選擇約定轉入�
 inline constexpr const char16_t* kCommonPlaceholder = u"==選擇常用帳號==";
 inline constexpr const char16_t* kNoAgreedAccounts = u"查無約定轉入帳號";
 inline constexpr const char16_t* kNoCommonAccounts = u"查無設定常用帳號";
+inline constexpr const char16_t* kChooseOneBank = u"請選擇一銀行代號";
+inline constexpr const char16_t* kChooseBank = u"請選擇銀行代號";
 inline constexpr const char16_t* kShowTransferorName = u"轉出戶名";
 inline constexpr const char16_t* kShowTransferorAccountTail = u"轉出帳號末5碼";
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "gdi/WinTypes.h"
+#include "toolkit/BankCodeList.h"
 #include "toolkit/PinStep.h"
 #include "toolkit/TransferChecks.h"
 
@@ -23,6 +24,7 @@ enum class ConfirmStep {
     VerifyCode,     // the code typed against the code shown
     FinalAlert,     // the closing warning box with its own texts
     FinalWrites,    // what the row writes after the warning box was confirmed
+    SourceAccount,  // OutAccount and AccountIndex from the chosen card account
 };
 
 // Where the source account shown after "700/" comes from.
@@ -30,6 +32,22 @@ enum class SourceAccount {
     NormalisedIssuer,  // IssuerAccount: over 14 characters leading zeros cut, then padded to 14
     PaddedIssuer,      // IssuerAccount padded with zeros to 14, never cut
     Giro,              // DADAAccount as it is
+    AsHeld,            // IssuerAccount as the form holds it, shown without "700/"
+    CardAccounts,      // chosen in combo 1054 among the card's own accounts
+};
+
+// The numbers of the typed-account and the common-list fields.
+enum class FieldNumbering {
+    Postal,    // 2 typed account, 3 common list
+    BankCard,  // 3 typed account, 7 common list (2 unused)
+};
+
+// How an agreed entry is shown, and where its bank and account are read back.
+enum class AgreedFormat {
+    Page,         // the page's "account$name", "$" shown as a blank
+    PageBank,     // the page's "account$bank name", shown as "bank name account"
+    Card,         // the card's file 1002 record: "BBB-" and the entry from its ninth character
+    CardOwnBank,  // as Card, only the entries of bank 700
 };
 
 enum class HelpText { None, FromTemplate, Explained };
@@ -65,4 +83,18 @@ struct TransferVariant {
     bool finalAccount;
     bool finalAmount;
     bool finalDebugLines;
+
+    // The bank side; the defaults are those of the postal passbook and giro dialogs.
+    FieldNumbering fields = FieldNumbering::Postal;
+    bool startsInAgreed = false;  // field 1 at the start, nothing framed; focus on 1026 sets it
+    AgreedFormat agreedFormat = AgreedFormat::Page;
+    int agreedBlanks = 70;
+    int commonPlaceholderBlanks = 60;
+    const bank_list::BankCodeRule* bankCodes = nullptr;  // combo 1056 and its rule; null: none
+    std::u16string_view noBankChosen = {};  // a click on 1022 while 1056 shows its placeholder
+    bool bankFromListChoice = false;        // a list choice writes DepositBank and resets 1056
+    bool ownBankWithUpdates = false;        // label 1055 names the own bank as the updates leave it
+    bool setDataDebugLines = false;         // "agreed acount:\n", "common acount:\n"
+    bool debugLineEndsLine = true;          // the confirm button's line ends with "\n"
+    int helpId = 1078;                      // the explanatory label: help text 1078 or hint 1057
 };
