@@ -13,6 +13,9 @@ using Field = std::string transactionForm::*;
 constexpr Element F(std::string_view tag, Field field) {
     return {Kind::Field, tag, field};
 }
+constexpr Element F(std::string_view tag, SecretString transactionForm::*secret) {
+    return {Kind::Field, tag, nullptr, secret};
+}
 constexpr Element Open(std::string_view tag) {
     return {Kind::Open, tag};
 }
@@ -166,6 +169,10 @@ void AppendElement(std::string& text, std::string_view tag, std::string_view con
     text.append("</").append(tag).append(">");
 }
 
+std::string_view FieldContent(const transactionForm& form, const Element& element) {
+    return element.secret != nullptr ? (form.*element.secret).view() : form.*element.field;
+}
+
 // The content of an element that is not a field of its own.
 std::string SpecialContent(const transactionForm& form, Kind kind) {
     switch (kind) {
@@ -186,7 +193,7 @@ void AppendAll(std::string& text, const transactionForm& form, std::span<const E
     for (const Element& element : elements) {
         switch (element.kind) {
             case Kind::Field:
-                AppendElement(text, element.tag, form.*element.field);
+                AppendElement(text, element.tag, FieldContent(form, element));
                 break;
             case Kind::Empty:
                 AppendElement(text, element.tag, {});

@@ -25,7 +25,8 @@ struct Element {
     };
     Kind kind;
     std::string_view tag;
-    std::string transactionForm::*field = nullptr;
+    std::string transactionForm::*field = nullptr;    // a plain field, or null
+    SecretString transactionForm::*secret = nullptr;  // a secret field (UserDefine), or null
 };
 
 // The head, tac_id and the body of the layout, then the closing tags of trns and the root.

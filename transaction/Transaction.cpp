@@ -18,11 +18,6 @@ constexpr std::size_t kTacOffset = 11;
 constexpr std::size_t kLongestTac = 31;
 constexpr int kCardReadRecords = 4;
 
-// A status word that did not come (an answer too short to hold one) is a malformed answer.
-std::int32_t StatusWordResult(std::uint32_t sw) {
-    return sw == 0 ? rc::kRecordRefused : static_cast<std::int32_t>(sw);
-}
-
 // The selected record of the card read, as FISC_ReadCardInfo takes it: the digits of the text
 // read without overflow; an index whose record lies outside 3 to 10 reads record 3.
 int SelectedIndex(std::string_view accountIndex) {
@@ -64,11 +59,7 @@ std::int32_t CTransaction::RunSteps(std::initializer_list<Step> steps) {
     }
 }
 
-std::int32_t CTransaction::VerifyPIN(std::string pin) {
-    struct WipeOnExit {
-        std::string& text;
-        ~WipeOnExit() { crypto::Wipe(text); }
-    } wipe{pin};
+std::int32_t CTransaction::VerifyPIN(SecretString pin) {
     try {
         if (pin.empty() || pin == "null") {
             return 0;
@@ -77,7 +68,7 @@ std::int32_t CTransaction::VerifyPIN(std::string pin) {
         std::int32_t result = IFD_VerifyPIN(*ifd, pin, status);
         sw = static_cast<std::int32_t>(status);
         if (result == 0 && status != kCardOk) {
-            result = StatusWordResult(status);
+            result = rc::CardStatusResult(status);
         }
         if (result != 0) {
             pinError = "Verify PIN failed, return code is [" + std::to_string(result) + "]";
@@ -169,7 +160,7 @@ std::int32_t CTransaction::WriteFailed(WriteFailureText failureText, std::int32_
             OutputDebugStringA(writeError.c_str());
             break;
     }
-    return rc::kRecordRefused;
+    return rc::kMalformedCardAnswer;
 }
 
 std::int32_t CTransaction::WriteRecord(transactionForm& form, const record::Layout& layout,

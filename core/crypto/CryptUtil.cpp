@@ -32,8 +32,8 @@ void ShowCryptoError(const char16_t* text) {
 }
 
 // The bytes of a key member, or none when it is not a whole key.
-std::optional<std::string> KeyBytes(std::string_view keyHex) {
-    auto key = HexStringToBytes(keyHex);
+std::optional<SecretString> KeyBytes(std::string_view keyHex) {
+    auto key = HexStringToSecret(keyHex);
     if (!key || key->size() != kKeySize) {
         return std::nullopt;
     }
@@ -42,7 +42,7 @@ std::optional<std::string> KeyBytes(std::string_view keyHex) {
 
 }  // namespace
 
-int DecodeKeyValue(std::string_view value, std::string_view tableKey, std::string& keyHex) {
+int DecodeKeyValue(std::string_view value, std::string_view tableKey, SecretString& keyHex) {
     auto enciphered = HexStringToBytes(value);
     if (!enciphered || enciphered->size() != kKeySize) {
         return 1;
@@ -50,19 +50,19 @@ int DecodeKeyValue(std::string_view value, std::string_view tableKey, std::strin
     std::string key;
     const int result = AesEcbDecryptKey(tableKey, *enciphered, key);
     if (result == 0) {
-        keyHex = BytesToHex(key);
+        keyHex = BytesToSecretHex(key);
     }
-    crypto::Wipe(key);
+    crypto::Wipe(key);  // as the cipher wrote it
     return result;
 }
 
-std::optional<std::string> MakeSessionKey() {
+std::optional<SecretString> MakeSessionKey() {
     static constexpr std::string_view kAlphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     std::array<std::uint32_t, kSessionKeySize> draws{};
     if (!crypto::RandomBytes({reinterpret_cast<unsigned char*>(draws.data()), sizeof(draws)})) {
         return std::nullopt;
     }
-    std::string key;
+    SecretString key;
     for (const std::uint32_t draw : draws) {
         key += kAlphabet[draw % kAlphabet.size()];
     }
@@ -73,25 +73,21 @@ std::optional<std::string> MakeSessionKey() {
 CCryptUtil::CCryptUtil(const BuildSettings& settings)
     : RsaKeyText(settings.BankPublicKeyText),
       HsmKeyText(settings.BankPublicKeyText),
-      settings_(settings) {
+      settings_{settings.KeyTableText, settings.KeyTableKey,    settings.FixedAesIV,
+                settings.EnvelopeIV,   settings.ChallengeToken, settings.ChallengeSuffix} {
     LoadKeyTable();
 }
 
-CCryptUtil::~CCryptUtil() {
-    for (std::string* secret : {&NEWMAC, &NEWCR, &NEWAES, &NEWBHO, &settings_.KeyTableKey,
-                                &settings_.PrivateKeyPassword}) {
-        crypto::Wipe(*secret);
-    }
-}
+CCryptUtil::~CCryptUtil() = default;
 
 int CCryptUtil::LoadKeyTable() {
-    static constexpr std::array<std::pair<std::string_view, std::string CCryptUtil::*>, 4> kTags{{
+    static constexpr std::array<std::pair<std::string_view, SecretString CCryptUtil::*>, 4> kTags{{
         {"NEWAES:", &CCryptUtil::NEWAES},
         {"NEWCR:", &CCryptUtil::NEWCR},
         {"NEWBHO:", &CCryptUtil::NEWBHO},
         {"NEWMAC:", &CCryptUtil::NEWMAC},
     }};
-    std::string tableKey = HexStringToBytes(settings_.KeyTableKey).value_or("");
+    const SecretString tableKey = HexStringToSecret(settings_.KeyTableKey).value_or(SecretString());
     const std::string_view table = settings_.KeyTableText;
     int result = 0;
     for (std::size_t from = 0; from <= table.size() && result == 0;) {
@@ -111,7 +107,6 @@ int CCryptUtil::LoadKeyTable() {
         const std::size_t at = entry.find(tag->first) + tag->first.size();
         result = DecodeKeyValue(entry.substr(at), tableKey, this->*tag->second);
     }
-    crypto::Wipe(tableKey);
     return result;
 }
 
@@ -125,10 +120,8 @@ std::string CCryptUtil::MacBase64(std::string_view message, std::string_view key
 }
 
 std::string CCryptUtil::MacWithKey(std::string_view message, std::string_view keyHex) const {
-    std::string key = KeyBytes(keyHex).value_or("");
-    std::string line = key.empty() ? std::string() : MacBase64(message, key);
-    crypto::Wipe(key);
-    return line;
+    const SecretString key = KeyBytes(keyHex).value_or(SecretString());
+    return key.empty() ? std::string() : MacBase64(message, key);
 }
 
 std::string CCryptUtil::DesEncryptBase64(std::string_view text, std::string_view key) const {
@@ -174,18 +167,16 @@ std::string CCryptUtil::EncryptEnvelope(std::string_view text) const {
     if (macLine.empty()) {
         return {};
     }
-    std::string sessionKey = MakeSessionKey().value_or("");
-    std::string plaintext = std::string(text) + macLine;
+    const SecretString sessionKey = MakeSessionKey().value_or(SecretString());
+    SecretString plaintext = text;
+    plaintext += macLine;
     const std::string sealed =
         sessionKey.empty() ? std::string() : DesEncryptBase64(plaintext, sessionKey);
-    crypto::Wipe(plaintext);
     if (sealed.empty()) {
-        crypto::Wipe(sessionKey);
         ShowCryptoError(u"Error DES");
         return {};
     }
     const std::string keyPart = RsaEncryptChunks(sessionKey);
-    crypto::Wipe(sessionKey);
     if (keyPart.empty()) {
         ShowCryptoError(u"Error RSA");
         return {};
@@ -199,9 +190,7 @@ std::string CCryptUtil::DecryptChallenge(std::string_view challenge) const {
     if (!key || !ciphertext) {
         return {};
     }
-    std::string decrypted = AesCbcDecrypt(*key, *ciphertext, settings_.FixedAesIV).value_or("");
-    crypto::Wipe(*key);
-    return decrypted;
+    return AesCbcDecrypt(*key, *ciphertext, settings_.FixedAesIV).value_or("");
 }
 
 std::string CCryptUtil::challengeAES(std::string_view challenge) const {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/SecretText.h"
 #include "resources/settings/BuildSettings.h"
 
 // The cryptography of the service. Each use builds one on its stack: construction deciphers the
@@ -67,21 +68,30 @@ public:
 
     std::string RsaKeyText;  // the bank's public key for the envelope and the challenge answer
     std::string HsmKeyText;  // the bank's public key for the PIN blocks
-    std::string NEWMAC;      // each key: 64 uppercase hexadecimal digits, or empty
-    std::string NEWCR;
-    std::string NEWAES;
-    std::string NEWBHO;
+    SecretString NEWMAC;     // each key: 64 uppercase hexadecimal digits, or empty
+    SecretString NEWCR;
+    SecretString NEWAES;
+    SecretString NEWBHO;
 
 private:
     std::string RsaEncryptBase64(std::string_view keyText, std::string_view block) const;
 
-    BuildSettings settings_;
+    // What the operations take from the build settings; the server's key password stays there.
+    struct Settings {
+        std::string KeyTableText;
+        SecretString KeyTableKey;
+        std::string FixedAesIV;
+        std::string EnvelopeIV;
+        std::string ChallengeToken;
+        std::string ChallengeSuffix;
+    };
+    Settings settings_;
 };
 
 // Deciphers one value of the key table (64 hexadecimal digits) with the 32-byte table key into
 // 64 uppercase hexadecimal digits. 0, or the error of AesEcbDecryptKey; 1 for a value that is not
 // 64 hexadecimal digits.
-int DecodeKeyValue(std::string_view value, std::string_view tableKey, std::string& keyHex);
+int DecodeKeyValue(std::string_view value, std::string_view tableKey, SecretString& keyHex);
 
 // A one-time key of 16 characters from 0 to 9 and A to Z; none when the random source fails.
-std::optional<std::string> MakeSessionKey();
+std::optional<SecretString> MakeSessionKey();

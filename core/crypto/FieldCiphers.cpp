@@ -1,7 +1,6 @@
 // The AES field ciphers of encrypted requests and reply values.
 #include "crypto/BlockCiphers.h"
 #include "crypto/CryptUtil.h"
-#include "crypto/CryptoBytes.h"
 #include "crypto/HexText.h"
 
 namespace {
@@ -10,16 +9,12 @@ constexpr std::size_t kKeySize = 32;
 
 std::optional<std::string> DecryptHex(std::string_view keyHex, std::string_view hex,
                                       std::string_view iv) {
-    auto key = HexStringToBytes(keyHex);
+    const auto key = HexStringToSecret(keyHex);
     const auto ciphertext = HexStringToBytes(hex);
-    std::optional<std::string> plaintext;
-    if (key && key->size() == kKeySize && ciphertext) {
-        plaintext = AesCbcDecrypt(*key, *ciphertext, iv);
+    if (!key || key->size() != kKeySize || !ciphertext) {
+        return std::nullopt;
     }
-    if (key) {
-        crypto::Wipe(*key);
-    }
-    return plaintext;
+    return AesCbcDecrypt(*key, *ciphertext, iv);
 }
 
 }  // namespace
@@ -34,11 +29,9 @@ std::string CCryptUtil::AesDecryptHexB(std::string_view hex, std::string_view iv
 }
 
 std::string CCryptUtil::AesEncryptHexB(std::string_view text, std::string_view iv) const {
-    auto key = HexStringToBytes(NEWBHO);
+    const auto key = HexStringToSecret(NEWBHO);
     if (!key || key->size() != kKeySize) {
         return {};
     }
-    std::string hex = AesCbcEncryptHex(*key, iv, text);
-    crypto::Wipe(*key);
-    return hex;
+    return AesCbcEncryptHex(*key, iv, text);
 }

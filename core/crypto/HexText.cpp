@@ -28,10 +28,12 @@ int HexToBytes(std::string_view hex, std::string& bytes) {
     return 0;
 }
 
-std::string BytesToHex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
+namespace {
+
+template <class Text>
+Text HexOf(std::string_view bytes) {
+    static constexpr std::string_view kDigits = "0123456789ABCDEF";
+    Text hex;
     for (const char byte : bytes) {
         const auto value = static_cast<unsigned char>(byte);
         hex += kDigits[value >> 4];
@@ -40,10 +42,37 @@ std::string BytesToHex(std::string_view bytes) {
     return hex;
 }
 
-std::optional<std::string> HexStringToBytes(std::string_view hex) {
-    std::string bytes;
-    if (hex.size() % 2 != 0 || HexToBytes(hex, bytes) != 0) {
+template <class Bytes>
+std::optional<Bytes> BytesOf(std::string_view hex) {
+    if (hex.size() % 2 != 0) {
         return std::nullopt;
     }
+    Bytes bytes;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = HexDigitValue(hex[i]);
+        const int low = HexDigitValue(hex[i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes += static_cast<char>(high * 16 + low);
+    }
     return bytes;
+}
+
+}  // namespace
+
+std::string BytesToHex(std::string_view bytes) {
+    return HexOf<std::string>(bytes);
+}
+
+SecretString BytesToSecretHex(std::string_view bytes) {
+    return HexOf<SecretString>(bytes);
+}
+
+std::optional<std::string> HexStringToBytes(std::string_view hex) {
+    return BytesOf<std::string>(hex);
+}
+
+std::optional<SecretString> HexStringToSecret(std::string_view hex) {
+    return BytesOf<SecretString>(hex);
 }

@@ -3,7 +3,6 @@
 
 #include "crypto/Base64Text.h"
 #include "crypto/CryptUtil.h"
-#include "crypto/CryptoBytes.h"
 #include "crypto/HexText.h"
 #include "crypto/RsaPublicKey.h"
 
@@ -15,37 +14,39 @@ constexpr std::size_t kMaxIdPin = 6;
 constexpr std::size_t kAccountDigits = 12;
 constexpr std::size_t kMaxIdentity = 10;
 
+using Field = std::optional<SecretString>;
+
 // The 8 bytes of a field from the hexadecimal digits of a text, after the given head bytes.
-std::optional<std::string> Field(std::string head, std::string_view digits) {
-    std::string bytes;
-    if (HexToBytes(digits, bytes) != 0) {
+Field FieldOf(std::string_view head, std::string_view digits) {
+    const Field bytes = HexStringToSecret(digits);
+    if (!bytes) {
         return std::nullopt;
     }
-    head += bytes;
-    crypto::Wipe(bytes);
-    return head;
-}
-
-// Length of the PIN, then the PIN and "F" digits: 14 digits in all.
-std::optional<std::string> PinField(std::string_view pin) {
-    std::string digits(16, 'F');
-    digits.replace(0, pin.size(), pin);
-    auto field = Field(std::string(1, static_cast<char>(pin.size())),
-                       std::string_view(digits).substr(0, 14));
-    crypto::Wipe(digits);
+    SecretString field = head;
+    field += *bytes;
     return field;
 }
 
-std::optional<std::string> AccountField(std::string_view account) {
+// Length of the PIN, then the PIN and "F" digits: 14 digits in all.
+Field PinField(std::string_view pin) {
+    SecretString digits = pin;
+    while (digits.size() < 16) {
+        digits += 'F';
+    }
+    const char length = static_cast<char>(pin.size());
+    return FieldOf(std::string_view(&length, 1), digits.view().substr(0, 14));
+}
+
+Field AccountField(std::string_view account) {
     if (account.size() < kAccountDigits) {
         return std::nullopt;
     }
-    return Field(std::string(2, '\0'), account.substr(0, kAccountDigits));
+    return FieldOf(std::string_view("\0\0", 2), account.substr(0, kAccountDigits));
 }
 
 // The identity number padded with "0" to 16 characters: the letter's place in the alphabet, a
 // second letter's place when there is one, then the digits.
-std::optional<std::string> IdentityField(std::string_view identity) {
+Field IdentityField(std::string_view identity) {
     if (identity.size() < 2) {
         throw std::out_of_range("identity number shorter than 2 characters");
     }
@@ -54,26 +55,23 @@ std::optional<std::string> IdentityField(std::string_view identity) {
     const auto place = [](char c) { return static_cast<char>(c - 0x40); };
     const bool secondLetter =
         (padded[1] >= 'A' && padded[1] <= 'Z') || (padded[1] >= 'a' && padded[1] <= 'z');
+    const std::string head{place(padded[0]), place(padded[1])};
     if (secondLetter) {
-        return Field({place(padded[0]), place(padded[1])}, std::string_view(padded).substr(2, 12));
+        return FieldOf(head, std::string_view(padded).substr(2, 12));
     }
-    return Field({place(padded[0])}, std::string_view(padded).substr(1, 14));
+    return FieldOf(std::string_view(head).substr(0, 1), std::string_view(padded).substr(1, 14));
 }
 
 // The XOR of the PIN field and the other field, sealed for the bank; empty without both fields.
-std::string SealBlock(const CCryptUtil& crypt, std::optional<std::string> pinField,
-                      const std::optional<std::string>& otherField) {
+std::string SealBlock(const CCryptUtil& crypt, const Field& pinField, const Field& otherField) {
     if (!pinField || !otherField) {
         return {};
     }
-    std::string block(kBlockSize, '\0');
+    SecretString block;
     for (std::size_t i = 0; i < kBlockSize; ++i) {
-        block[i] = static_cast<char>((*pinField)[i] ^ (*otherField)[i]);
+        block += static_cast<char>((*pinField)[i] ^ (*otherField)[i]);
     }
-    crypto::Wipe(*pinField);
-    std::string sealed = crypt.HsmRsaEncrypt(block);
-    crypto::Wipe(block);
-    return sealed;
+    return crypt.HsmRsaEncrypt(block);
 }
 
 }  // namespace
@@ -96,5 +94,6 @@ std::string CCryptUtil::EncryptIdPinBlock(std::string_view pin, std::string_view
     if (pin.size() > kMaxIdPin || identity.size() > kMaxIdentity) {
         return {};
     }
-    return SealBlock(*this, PinField(pin), IdentityField(identity));
+    const Field identityField = IdentityField(identity);  // may throw: before the PIN field
+    return SealBlock(*this, PinField(pin), identityField);
 }

@@ -48,14 +48,32 @@ CardExchange ExchangeWithPinBlock(IfdContext& ifd, std::array<std::uint8_t, 5> h
     return exchange;
 }
 
-// The text of a field of a record: width bytes after the head, up to the first zero byte; empty
-// when the record did not deliver the whole field.
-bool TakeField(const CardExchange& read, std::size_t width, std::string& text) {
-    if (read.result != 0 || read.sw != kCardOk || read.data.size() < kRecordHead + width) {
+// How much of a record a field takes: the record delivers the field when it holds at least
+// whole bytes after the head; the text is at most most bytes of it.
+struct FieldShape {
+    std::size_t whole;
+    std::size_t most;
+};
+constexpr FieldShape kAccountField{kAccountWidth, kAccountWidth};
+constexpr FieldShape kAgreedField{kAgreedWidth, kAgreedWidth};
+constexpr FieldShape kIssuerIdField{kIssuerIdWidth, kIssuerIdWidth};
+// The issuer record is judged by its issuer id; up to 16 bytes are taken.
+constexpr FieldShape kIssuerRecordField{kIssuerIdWidth, kAccountWidth};
+constexpr FieldShape kIssuerInfoField{kIssuerInfoWidth, kIssuerInfoWidth};
+
+bool Delivers(const CardExchange& read, FieldShape shape) {
+    return read.result == 0 && read.sw == kCardOk && read.data.size() >= kRecordHead + shape.whole;
+}
+
+// The text of a field of a record: what the record holds of it after the head, up to the first
+// zero byte; false when the record did not deliver the field.
+bool TakeField(const CardExchange& read, FieldShape shape, std::string& text) {
+    if (!Delivers(read, shape)) {
         return false;
     }
+    const std::size_t held = std::min(shape.most, read.data.size() - kRecordHead);
     const auto first = read.data.begin() + kRecordHead;
-    const auto last = std::find(first, first + static_cast<long>(width), 0);
+    const auto last = std::find(first, first + static_cast<long>(held), 0);
     text.assign(first, last);
     return true;
 }
@@ -88,19 +106,28 @@ std::int32_t SelectIntoLastSW(IfdContext& ifd, CardFileId file) {
     return FISC_SelectFile(ifd, file, ifd.lastSW);
 }
 
-// Reads one record of 1001 into text when it delivers a field of width bytes.
-bool ReadField(IfdContext& ifd, std::uint8_t record, std::size_t width, std::string& text,
+// A record answered 9000 that does not hold its field counts as not delivered: status word 0.
+void MarkUndelivered(IfdContext& ifd, const CardExchange& read, FieldShape shape) {
+    if (read.sw == kCardOk && !Delivers(read, shape)) {
+        ifd.lastSW = 0;
+    }
+}
+
+// Reads one record of the current file into text when it delivers the field.
+bool ReadField(IfdContext& ifd, std::uint8_t record, FieldShape shape, std::string& text,
                std::int32_t& result) {
     const CardExchange read = ReadRecord(ifd, record);
     result = read.result;
-    return TakeField(read, width, text);
+    MarkUndelivered(ifd, read, shape);
+    return TakeField(read, shape, text);
 }
 
-// Selects 1001 and reads the 16 characters of one record.
-std::int32_t ReadIssuerFileRecord(IfdContext& ifd, std::uint8_t record, std::string& text) {
+// Selects 1001 and reads one field of one record.
+std::int32_t ReadIssuerFileRecord(IfdContext& ifd, std::uint8_t record, FieldShape shape,
+                                  std::string& text) {
     std::int32_t result = SelectIntoLastSW(ifd, kIssuerFile);
     if (result == 0) {
-        ReadField(ifd, record, kAccountWidth, text, result);
+        ReadField(ifd, record, shape, text, result);
     }
     return result;
 }
@@ -108,7 +135,7 @@ std::int32_t ReadIssuerFileRecord(IfdContext& ifd, std::uint8_t record, std::str
 struct EntryList {
     std::uint8_t first;
     std::uint8_t last;
-    std::size_t width;
+    FieldShape field;
     bool zeroAfterListed;  // a read that does not deliver counts 0 once an entry is listed
 };
 
@@ -118,8 +145,8 @@ std::int32_t ListEntries(IfdContext& ifd, const EntryList& list,
     for (int record = list.first; record <= list.last; ++record) {
         std::string entry;
         const bool delivered =
-            ReadField(ifd, static_cast<std::uint8_t>(record), list.width, entry, result);
-        if (delivered && !IsEmptyEntry(entry, list.width)) {
+            ReadField(ifd, static_cast<std::uint8_t>(record), list.field, entry, result);
+        if (delivered && !IsEmptyEntry(entry, list.field.whole)) {
             entries.push_back(entry);
         }
         if (!delivered && list.zeroAfterListed && !entries.empty()) {
@@ -186,11 +213,11 @@ std::int32_t FISC_WriteRecordWithSNUMTAC(IfdContext& ifd, std::uint8_t p1, std::
 }
 
 std::int32_t FISC_ReadPrimaryAccount(IfdContext& ifd, std::string& account) {
-    return ReadIssuerFileRecord(ifd, 3, account);
+    return ReadIssuerFileRecord(ifd, 3, kAccountField, account);
 }
 
 std::int32_t FISC_ReadIssuerRecord(IfdContext& ifd, std::string& issuer) {
-    return ReadIssuerFileRecord(ifd, 1, issuer);
+    return ReadIssuerFileRecord(ifd, 1, kIssuerRecordField, issuer);
 }
 
 std::int32_t FISC_ReadIssuerAndAccount(IfdContext& ifd, std::string& account, std::string& issuer) {
@@ -198,8 +225,8 @@ std::int32_t FISC_ReadIssuerAndAccount(IfdContext& ifd, std::string& account, st
     if (result != 0) {
         return result;
     }
-    if (ReadField(ifd, 1, kAccountWidth, issuer, result)) {
-        ReadField(ifd, 3, kAccountWidth, account, result);
+    if (ReadField(ifd, 1, kIssuerRecordField, issuer, result)) {
+        ReadField(ifd, 3, kAccountField, account, result);
     }
     return result;
 }
@@ -218,19 +245,20 @@ std::int32_t FISC_ReadCardInfo(IfdContext& ifd, std::string& primaryAccount,
     if (result != 0) {
         return done(result);
     }
-    if (!ReadField(ifd, 1, kIssuerIdWidth, issuerId, result)) {
+    if (!ReadField(ifd, 1, kIssuerIdField, issuerId, result)) {
         return done(result);
     }
     ++count;
     std::string info;
     const CardExchange infoRead = ReadRecord(ifd, 2);
     result = infoRead.result;
-    if (!TakeField(infoRead, kIssuerInfoWidth, info)) {
+    MarkUndelivered(ifd, infoRead, kIssuerInfoField);
+    if (!TakeField(infoRead, kIssuerInfoField, info)) {
         return done(result);
     }
     ++count;
     issuerInfo = HexOfField(infoRead, kIssuerInfoWidth);
-    if (!ReadField(ifd, 3, kAccountWidth, primaryAccount, result)) {
+    if (!ReadField(ifd, 3, kAccountField, primaryAccount, result)) {
         return done(result);
     }
     ++count;
@@ -238,7 +266,7 @@ std::int32_t FISC_ReadCardInfo(IfdContext& ifd, std::string& primaryAccount,
     if (selected < kFirstAccountRecord || selected > kLastAccountRecord) {
         selected = kFirstAccountRecord;
     }
-    if (ReadField(ifd, selected, kAccountWidth, selectedAccount, result)) {
+    if (ReadField(ifd, selected, kAccountField, selectedAccount, result)) {
         ++count;
     }
     return done(result);
@@ -253,7 +281,7 @@ std::int32_t FISC_ListAccounts(IfdContext& ifd, std::vector<std::string>& accoun
     if (result != 0) {
         return result;
     }
-    return ListEntries(ifd, {kFirstAccountRecord, kLastAccountRecord, kAccountWidth, true},
+    return ListEntries(ifd, {kFirstAccountRecord, kLastAccountRecord, kAccountField, true},
                        accounts);
 }
 
@@ -262,5 +290,5 @@ std::int32_t FISC_ListRecords1002(IfdContext& ifd, std::vector<std::string>& ent
     if (result != 0 || ifd.lastSW != kCardOk) {
         return result;
     }
-    return ListEntries(ifd, {1, 8, kAgreedWidth, false}, entries);
+    return ListEntries(ifd, {1, 8, kAgreedField, false}, entries);
 }

@@ -13,7 +13,8 @@
 // sent (0 when the card answered, whatever the status word); the callers judge the status words.
 // A status word is SW1 * 256 + SW2 of the answer, 0 when the answer is shorter than two bytes or
 // did not come. Record fields are taken only from a record that the card answered with 9000 and
-// that holds the 2-byte record head and the whole field.
+// that holds the 2-byte record head and the whole field; a record answered 9000 without them did
+// not deliver and leaves lastSW 0, as an answer without a status word does.
 
 using CardFileId = std::array<std::uint8_t, 2>;
 inline constexpr CardFileId kIssuerFile{0x10, 0x01};  // issuer data and account records
@@ -48,7 +49,8 @@ std::int32_t FISC_WriteRecordWithSNUMTAC(IfdContext& ifd, std::uint8_t p1, std::
 
 // Record 3 of 1001 (16 characters); untouched when the record did not deliver.
 std::int32_t FISC_ReadPrimaryAccount(IfdContext& ifd, std::string& account);
-// Record 1 of 1001 (16 characters); untouched when the record did not deliver.
+// Record 1 of 1001: judged by its 8-byte issuer id, up to 16 characters taken; untouched when
+// the record did not deliver.
 std::int32_t FISC_ReadIssuerRecord(IfdContext& ifd, std::string& issuer);
 // Record 1 (issuer), then, when it delivered, record 3 (account).
 std::int32_t FISC_ReadIssuerAndAccount(IfdContext& ifd, std::string& account, std::string& issuer);

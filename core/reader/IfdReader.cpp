@@ -219,7 +219,8 @@ std::int32_t IFD_VerifyPIN(IfdContext& ifd, std::string_view pin, std::uint32_t&
     CardPinBlock block;
     if (!block.Pack(pin)) {
         IFD_DisConnectCard(ifd);
-        return -1;
+        ifd.lastResult = -1;
+        return ifd.lastResult;
     }
     const std::int32_t result = FISC_VerifyPIN(ifd, block, sw);
     if (result != pcsc::kSuccess || sw != kCardOk) {

@@ -47,9 +47,9 @@ std::int32_t IFD_Transmit(IfdContext& ifd, std::span<const std::uint8_t> command
 std::int32_t IFD_SelectAID(IfdContext& ifd);
 
 // Disconnects with a reset, waits 300 ms, connects again to the stored reader and sends VERIFY
-// with the PIN block of pin. Returns -1 (nothing sent, sw untouched) for a PIN text that is not
-// hexadecimal in its first 16 characters, else the VERIFY transmit result; the status word goes
-// to sw and lastSW. The card stays connected only after status word 9000.
+// with the PIN block of pin. Returns -1, also in lastResult (nothing sent, sw untouched), for a
+// PIN text that is not hexadecimal in its first 16 characters, else the VERIFY transmit result;
+// the status word goes to sw and lastSW. The card stays connected only after status word 9000.
 std::int32_t IFD_VerifyPIN(IfdContext& ifd, std::string_view pin, std::uint32_t& sw);
 
 // Writes the PIN block of newPin into the card's PIN record (SELECT 00C2, WRITE RECORD) on the

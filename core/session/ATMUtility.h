@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/CString.h"
+#include "base/SecretText.h"
 #include "session/IfdContext.h"
 #include "session/RequestRecord.h"
 #include "session/TransactionForm.h"
@@ -20,7 +21,8 @@ public:
 };
 
 using TextList = std::vector<std::string>;
-using CommandValues = std::vector<std::string>;  // the request values handed to a handler
+// The request values handed to a handler; they may carry a PIN or password.
+using CommandValues = std::vector<SecretString>;
 
 // The session state of the service: one object, used by the server thread only, living from
 // start-up to exit. The command layer's handlers work it ("commands/CommandHandlers.h").
@@ -41,7 +43,7 @@ public:
     IfdContext Ifd;
     std::array<char, kTextSize> MessageText{};
     std::array<char, kTextSize> LastErrorText{};
-    std::string CachedPinBlock;
+    SecretString CachedPinBlock;
     std::string PrimaryAccount;
     transactionForm Form;
     TextList AgreedAccounts;

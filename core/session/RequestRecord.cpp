@@ -167,7 +167,7 @@ void RequestRecord::BondingSteps(transactionForm* form) {
 void RequestRecord::CopyToForm(transactionForm& form) const {
     for (const FormField& field : FormFields()) {
         if (field.copied) {
-            form.*field.member = Form.*field.member;
+            CopyField(Form, form, field);
         }
     }
     form.PreferentialTimes = PreferentialTimesText;

@@ -1,6 +1,7 @@
 #include "session/TextHelpers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <stdexcept>
 
@@ -62,4 +63,13 @@ int SplitCString(const CString& text, const CString& delimiter, CStringArray& pi
         from = at + delim.size();
     }
     return static_cast<int>(pieces.size());
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    return std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+        return std::toupper(x) == std::toupper(y);
+    });
 }

@@ -21,3 +21,7 @@ int CheckAccountDigit(const CString& digits);
 // Splits the text at each delimiter into the array and returns the number of pieces. Only pieces
 // that a delimiter ends are stored; an empty delimiter gives 0.
 int SplitCString(const CString& text, const CString& delimiter, CStringArray& pieces);
+
+// True when both texts have the same length and each pair of bytes is equal once upper-cased
+// (C locale); two empty texts are equal.
+bool EqualsIgnoreCase(std::string_view a, std::string_view b);

@@ -67,9 +67,37 @@ std::span<const FormField> FormFields() {
     return kFields;
 }
 
+std::string_view FieldText(const transactionForm& form, const FormField& field) {
+    if (field.secret != nullptr) {
+        return (form.*field.secret).view();
+    }
+    return form.*field.member;
+}
+
+void SetFieldText(transactionForm& form, const FormField& field, std::string_view text) {
+    if (field.secret != nullptr) {
+        form.*field.secret = text;
+    } else {
+        form.*field.member = text;
+    }
+}
+
+void CopyField(const transactionForm& from, transactionForm& to, const FormField& field) {
+    if (field.secret != nullptr) {
+        to.*field.secret = from.*field.secret;
+    } else {
+        to.*field.member = from.*field.member;
+    }
+}
+
 void ResetTransactionForm(transactionForm& form) {
     for (const FormField& field : kFields) {
-        if (field.reset) {
+        if (!field.reset) {
+            continue;
+        }
+        if (field.secret != nullptr) {
+            (form.*field.secret).clear();
+        } else {
             (form.*field.member).clear();
         }
     }
@@ -86,7 +114,8 @@ void DumpTransactionForm(const transactionForm& form) {
         const std::string label = (first ? "" : "\n") + std::string(field.name) + ":";
         first = false;
         OutputDebugStringA(label.c_str());
-        OutputDebugStringA((form.*field.member).c_str());
+        OutputDebugStringA(field.secret != nullptr ? (form.*field.secret).c_str()
+                                                   : (form.*field.member).c_str());
     }
     OutputDebugStringA("\n*******transactionForm End*******:\n");
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/SecretText.h"
+
 // The five card texts at the head of every transaction record.
 struct CardIdentity {
     std::string IssuerAccount;  // the card's primary account (file 1001 record 3)
@@ -24,7 +26,7 @@ struct transactionForm : CardIdentity {
     std::string IFD_ID;
     std::string IFDCheckCode;
     std::string TAC_ID;
-    std::string PIN;
+    SecretString PIN;
     std::string AgencyNumber;
     std::string DepositBank;
     std::string DepositAccount;
@@ -41,7 +43,7 @@ struct transactionForm : CardIdentity {
     std::string DADAAccount;
     std::string AGSELFAMT;
     std::string NAGSELFAMT;
-    std::string UserDefine;
+    SecretString UserDefine;  // may hold a service password
     std::string PowerFeeNumber;
     std::string PowerFeeCheckCode;
     std::string CustomerId;
@@ -60,17 +62,32 @@ struct transactionForm : CardIdentity {
 // One text field of the record, in declaration order. The table drives the reset, the dump and
 // the copy of a decoded request into the session's record.
 struct FormField {
+    constexpr FormField(std::string_view fieldName, std::string transactionForm::*text,
+                        bool isDumped, bool isReset, bool isCopied)
+        : name(fieldName), member(text), dumped(isDumped), reset(isReset), copied(isCopied) {}
+    constexpr FormField(std::string_view fieldName, SecretString transactionForm::*text,
+                        bool isDumped, bool isReset, bool isCopied)
+        : name(fieldName), secret(text), dumped(isDumped), reset(isReset), copied(isCopied) {}
+
     std::string_view name;
-    std::string transactionForm::*member;
-    bool dumped;  // written by DumpTransactionForm
-    bool reset;   // emptied by ResetTransactionForm
+    std::string transactionForm::*member = nullptr;   // a plain text, or null
+    SecretString transactionForm::*secret = nullptr;  // a secret text (PIN, password), or null
+    bool dumped;                                      // written by DumpTransactionForm
+    bool reset;                                       // emptied by ResetTransactionForm
     bool copied;  // copied from a decoded request by RequestRecord::CopyToForm
 };
+
+// The text of a field, and its replacement, whichever kind of text it is.
+std::string_view FieldText(const transactionForm& form, const FormField& field);
+void SetFieldText(transactionForm& form, const FormField& field, std::string_view text);
+// Copies one field from a record to another.
+void CopyField(const transactionForm& from, transactionForm& to, const FormField& field);
 
 // Every text field of transactionForm, in declaration order (actTime is not a text).
 std::span<const FormField> FormFields();
 
-// Empties every text except P_CODE, DepositAccountName and CustomerId; actTime becomes 0.
+// Empties every text except P_CODE, DepositAccountName and CustomerId (the secret ones wiped);
+// actTime becomes 0.
 void ResetTransactionForm(transactionForm& form);
 
 // Writes the record under its field names to the debug output. The PIN is never written.

@@ -4,7 +4,8 @@
 
 namespace platform {
 
-// The caption of the program's own message boxes: the name of its executable.
+// The application's name: the caption of the shell's boxes and of every box shown without one.
+// It is the name of the running executable.
 CString ApplicationName();
 
 }  // namespace platform

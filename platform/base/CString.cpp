@@ -8,7 +8,10 @@
 
 namespace {
 
-constexpr std::u16string_view kWhitespace = u" \t\n\v\f\r";
+// What Trim without a set removes: the white space of Unicode, the ideographic space included.
+constexpr std::u16string_view kWhitespace =
+    u"\t\n\v\f\r \u0085\u00A0\u1680\u2000\u2001\u2002\u2003\u2004\u2005\u2006\u2007\u2008\u2009"
+    u"\u200A\u2028\u2029\u202F\u205F\u3000";
 
 int Clamp(int value, int low, int high) {
     return std::min(std::max(value, low), high);

@@ -3,6 +3,8 @@
 #include <mutex>
 #include <utility>
 
+#include "base/ApplicationName.h"
+
 namespace platform {
 namespace {
 
@@ -24,6 +26,10 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
 }
 
 }  // namespace platform
+
+int MessageBox(const CString& text, std::nullptr_t /*caption*/, unsigned type) {
+    return MessageBox(text, platform::ApplicationName(), type);
+}
 
 int MessageBox(const CString& text, const CString& caption, unsigned type) {
     platform::MessageBoxHandler handler;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 
 #include "base/CString.h"
@@ -22,6 +23,8 @@ inline constexpr int IDNO = 7;
 
 // Shows a modal message box on behalf of the calling thread and returns the button chosen.
 int MessageBox(const CString& text, const CString& caption, unsigned type);
+// The same without a caption: the box shows the application's name.
+int MessageBox(const CString& text, std::nullptr_t caption, unsigned type);
 
 namespace platform {
 

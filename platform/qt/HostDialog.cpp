@@ -584,8 +584,25 @@ bool HostDialog::eventFilter(QObject* watched, QEvent* event) {
             }
             return false;
         }
+        case QEvent::WindowActivate:
+            if (watched == this) {
+                RaiseOwnedModal();
+            }
+            return false;
         default:
             return false;
+    }
+}
+
+void HostDialog::RaiseOwnedModal() {
+    // A window this one owns that blocks it stays above it: activating the owner (a click on
+    // it) brings the blocking window back on top and gives it the input.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() && child->isVisible() && child->isModal()) {
+            child->raise();
+            child->activateWindow();
+            return;
+        }
     }
 }
 

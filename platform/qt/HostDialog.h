@@ -51,6 +51,7 @@ private:
     void ApplyControl(Item& item, const ControlState& state, bool first);
     void ApplyWindow(const WindowState& state, bool first);
     void ShowFirstTime();
+    void RaiseOwnedModal();
     void Watch(QObject* object, int index);
     int IndexOf(QObject* object) const;
     void Post(InputEvent event) const { link_.Post(std::move(event)); }

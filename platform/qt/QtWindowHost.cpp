@@ -85,7 +85,9 @@ public:
             CreateBox(link, initial.window);
             return;
         }
-        dialogs[link.id] = std::make_unique<HostDialog>(link, initial, nullptr);
+        // Owned by the window that opened it: kept above it, and modal to it alone.
+        dialogs[link.id] =
+            std::make_unique<HostDialog>(link, initial, OwnerWidget(initial.window.owner));
     }
 
     void CreateBox(const WindowLink& link, const WindowState& state) {
@@ -127,8 +129,26 @@ public:
         }
     }
 
+    // The windows a closing owner still has keep living on their own: the maps own them, not Qt.
+    void ReleaseOwned(QWidget* owner) {
+        const auto release = [owner](QWidget* window) {
+            if (window->parentWidget() == owner) {
+                window->setParent(nullptr, window->windowFlags());
+            }
+        };
+        for (auto& [id, dialog] : dialogs) {
+            release(dialog.get());
+        }
+        for (auto& [id, box] : boxes) {
+            release(box.box.get());
+        }
+    }
+
     void Destroy(WindowId id) {
-        dialogs.erase(id);
+        if (const auto dialog = dialogs.find(id); dialog != dialogs.end()) {
+            ReleaseOwned(dialog->second.get());
+            dialogs.erase(dialog);
+        }
         if (const auto box = boxes.find(id); box != boxes.end()) {
             box->second.box->disconnect(this);
             boxes.erase(box);

@@ -205,6 +205,10 @@ void CDialog::EndDialog(int result) {
     }
 }
 
+bool CDialog::HasEnded() const {
+    return window_ != nullptr && window_->Ended();
+}
+
 BOOL CDialog::BindDlgItem(int id, CWnd& control) {
     if (!window_) {
         return FALSE;

@@ -70,6 +70,9 @@ public:
     BOOL DestroyWindow();
     // Ends the modal run once control returns to its loop; a later call keeps the first result.
     void EndDialog(int result);
+    // True once the open dialog has been ended (by EndDialog, its countdown or a stop), so a
+    // handler that comes back from a nested box can tell that there is nothing more to do.
+    bool HasEnded() const;
 
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     virtual BOOL OnInitDialog();

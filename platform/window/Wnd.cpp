@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/ApplicationName.h"
 #include "window/Dialog.h"
 #include "window/LayerMessageBox.h"
 #include "window/MessageLoop.h"
@@ -248,6 +249,10 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
 
 int CWnd::MessageBox(const CString& text, const CString& caption, UINT type) {
     return platform::RunMessageBox({text, caption, type}, model_);
+}
+
+int CWnd::MessageBox(const CString& text, std::nullptr_t /*caption*/, UINT type) {
+    return MessageBox(text, platform::ApplicationName(), type);
 }
 
 BOOL CWnd::SetForegroundWindow() {

@@ -62,7 +62,10 @@ public:
     BOOL KillTimer(UINT_PTR id);
 
     // A message box owned by this window: a nested modal run on the calling thread.
-    int MessageBox(const CString& text, const CString& caption = CString(), UINT type = MB_OK);
+    // A box with the caption given; an empty caption stays empty.
+    int MessageBox(const CString& text, const CString& caption, UINT type = MB_OK);
+    // A box without a caption: it shows the application's name.
+    int MessageBox(const CString& text, std::nullptr_t = nullptr, UINT type = MB_OK);
 
     BOOL SetForegroundWindow();
     BOOL BringWindowToTop() { return SetForegroundWindow(); }

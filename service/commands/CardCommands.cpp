@@ -6,8 +6,8 @@
 #include "base/MessageBox.h"
 #include "commands/CommandHandlers.h"
 #include "crypto/CryptUtil.h"
-#include "crypto/CryptoBytes.h"
 #include "prompt/CardInOut.h"
+#include "protocol/ExceptionTrace.h"
 #include "protocol/ReplyText.h"
 #include "reader/FiscCard.h"
 #include "reader/IfdReader.h"
@@ -22,12 +22,13 @@ constexpr std::size_t kMaxReaderNameBytes = 127;
 // Polls the customer has to pull the card out and insert it again.
 constexpr int kCardInOutPolls = 600;
 
-// Runs a handler body; an exception becomes 99.
+// Runs the body of the handler of a command; an exception is traced and becomes 99.
 template <typename Body>
-std::int32_t Guarded(Body body) {
+std::int32_t Guarded(std::string_view command, Body body) {
     try {
         return body();
     } catch (...) {
+        TraceCurrentException(command);
         return rc::kException;
     }
 }
@@ -45,13 +46,10 @@ CardDisposition ToDisposition(std::int16_t disposition) {
     }
 }
 
-// The result of a PIN command: the reader's code when the exchange failed, else the card's
-// status word when it is not 9000.
-std::int32_t PinResult(std::int32_t transmit, std::uint32_t sw) {
-    if (transmit != rc::kOk) {
-        return transmit;
-    }
-    return sw == kCardOk ? rc::kOk : static_cast<std::int32_t>(sw);
+// The result of a command that answers the card's status word: the reader's code when the
+// exchange failed, else that of the status word.
+std::int32_t StatusResult(std::int32_t transmit, std::uint32_t sw) {
+    return transmit != rc::kOk ? transmit : rc::CardStatusResult(sw);
 }
 
 // Records a failed PIN check or change in MessageText and the debug output (no PIN in it).
@@ -67,11 +65,11 @@ void ReportPinFailure(std::array<char, CATMUtility::kTextSize>& messageText, con
 namespace commands {
 
 std::int32_t ConnectReader(CATMUtility& session) {
-    return Guarded([&] { return IFD_ConnectReader(session.Ifd); });
+    return Guarded("ConnectReader", [&] { return IFD_ConnectReader(session.Ifd); });
 }
 
 std::int32_t DisConnectReader(CATMUtility& session) {
-    return Guarded([&] {
+    return Guarded("DisConnectReader", [&] {
         IFD_DisConnectReader(session.Ifd);
         return rc::kOk;
     });
@@ -79,7 +77,7 @@ std::int32_t DisConnectReader(CATMUtility& session) {
 
 std::int32_t ListReaders(CATMUtility& session, const std::string& challenge, std::string& answer,
                          TextList& readers) {
-    return Guarded([&] {
+    return Guarded("ListReaders", [&] {
         answer = CCryptUtil().challengeAES(challenge);
         if (answer.empty()) {
             FormatLastError(session, "Decrypt challenge data failed");
@@ -90,7 +88,7 @@ std::int32_t ListReaders(CATMUtility& session, const std::string& challenge, std
 }
 
 std::int32_t CheckCardInsert(CATMUtility& session, const std::string& readerName, int& state) {
-    return Guarded([&] {
+    return Guarded("CheckCardInsert", [&] {
         if (readerName.size() > kMaxReaderNameBytes) {
             return platform::pcsc::kUnknownReader;
         }
@@ -100,7 +98,7 @@ std::int32_t CheckCardInsert(CATMUtility& session, const std::string& readerName
 
 std::int32_t ReConnectCard(CATMUtility& session, const std::string& readerName,
                            std::int16_t initialization) {
-    return Guarded([&] {
+    return Guarded("ReConnectCard", [&] {
         if (readerName.size() > kMaxReaderNameBytes) {
             return platform::pcsc::kUnknownReader;
         }
@@ -110,34 +108,34 @@ std::int32_t ReConnectCard(CATMUtility& session, const std::string& readerName,
 }
 
 std::int32_t ConnectCard(CATMUtility& session, const std::string& readerName) {
-    return Guarded([&] { return IFD_ConnectCard(session.Ifd, readerName); });
+    return Guarded("ConnectCard", [&] { return IFD_ConnectCard(session.Ifd, readerName); });
 }
 
 std::int32_t DisConnectCard(CATMUtility& session, std::int16_t disposition) {
-    return Guarded([&] {
+    return Guarded("DisConnectCard", [&] {
         IFD_DisConnectCard(session.Ifd, ToDisposition(disposition));
         return rc::kOk;
     });
 }
 
 std::int32_t CheckCardInOut(CATMUtility& session, const std::string& readerName) {
-    return Guarded([&] {
+    return Guarded("CheckCardInOut", [&] {
         const std::int32_t reset = IFD_ResetConnection(session.Ifd, readerName);
         return reset != rc::kOk ? reset : InnerCardInOut(session.Ifd, kCardInOutPolls);
     });
 }
 
 std::int32_t VerifyPIN(CATMUtility& session, const std::string& pin) {
-    return Guarded([&] {
+    return Guarded("VerifyPIN", [&] {
         if (pin.empty() || pin == "null") {
-            crypto::Wipe(session.CachedPinBlock);
-            crypto::Wipe(session.Form.PIN);
+            session.CachedPinBlock.clear();
+            session.Form.PIN.clear();
             return rc::kOk;
         }
         std::uint32_t sw = 0;
         const std::int32_t transmit = IFD_VerifyPIN(session.Ifd, pin, sw);
-        const std::int32_t result = PinResult(transmit, sw);
-        crypto::Wipe(session.CachedPinBlock);
+        const std::int32_t result = StatusResult(transmit, sw);
+        session.CachedPinBlock.clear();
         if (result == rc::kOk) {
             session.CachedPinBlock = pin;
             return rc::kOk;
@@ -148,12 +146,12 @@ std::int32_t VerifyPIN(CATMUtility& session, const std::string& pin) {
 }
 
 std::int32_t ChangePassword(CATMUtility& session, const std::string& newPin) {
-    return Guarded([&] {
+    return Guarded("ChangePassword", [&] {
         OutputDebugStringW(u"In CATMUtility::ChangePassword\n");
         std::uint32_t sw = 0;
         const std::int32_t transmit = IFD_ChangePIN(session.Ifd, newPin, sw);
-        const std::int32_t result = PinResult(transmit, sw);
-        crypto::Wipe(session.CachedPinBlock);
+        const std::int32_t result = StatusResult(transmit, sw);
+        session.CachedPinBlock.clear();
         if (result == rc::kOk) {
             session.CachedPinBlock = newPin;
             return rc::kOk;
@@ -164,15 +162,13 @@ std::int32_t ChangePassword(CATMUtility& session, const std::string& newPin) {
 }
 
 std::int32_t IssuerId(CATMUtility& session, std::string& issuerId) {
-    return Guarded([&] {
+    return Guarded("IssuerId", [&] {
         issuerId.clear();
         std::string issuer;
-        const std::int32_t result = FISC_ReadIssuerRecord(session.Ifd, issuer);
+        const std::int32_t read = FISC_ReadIssuerRecord(session.Ifd, issuer);
+        const std::int32_t result = StatusResult(read, session.Ifd.lastSW);
         if (result != rc::kOk) {
             return result;
-        }
-        if (session.Ifd.lastSW != kCardOk) {
-            return static_cast<std::int32_t>(session.Ifd.lastSW);
         }
         issuerId = issuer;
         session.Form.IssuerId = issuer;
@@ -181,14 +177,12 @@ std::int32_t IssuerId(CATMUtility& session, std::string& issuerId) {
 }
 
 std::int32_t IssuerAccount(CATMUtility& session) {
-    return Guarded([&] {
+    return Guarded("IssuerAccount", [&] {
         std::string account;
-        const std::int32_t result = FISC_ReadPrimaryAccount(session.Ifd, account);
+        const std::int32_t read = FISC_ReadPrimaryAccount(session.Ifd, account);
+        const std::int32_t result = StatusResult(read, session.Ifd.lastSW);
         if (result != rc::kOk) {
             return result;
-        }
-        if (session.Ifd.lastSW != kCardOk) {
-            return static_cast<std::int32_t>(session.Ifd.lastSW);
         }
         session.PrimaryAccount = account;
         session.Form.IssuerAccount = account;
@@ -197,15 +191,20 @@ std::int32_t IssuerAccount(CATMUtility& session) {
 }
 
 std::int32_t CardAccounts(CATMUtility& session, TextList& accounts) {
-    return Guarded([&] {
+    return Guarded("CardAccounts", [&] {
         accounts.clear();
-        return FISC_ListAccounts(session.Ifd, accounts);
+        const std::int32_t result = FISC_ListAccounts(session.Ifd, accounts);
+        // No account and a last record without a usable answer: the card's answer was malformed.
+        if (result == rc::kOk && accounts.empty() && session.Ifd.lastSW == 0) {
+            return rc::kMalformedCardAnswer;
+        }
+        return result;
     });
 }
 
 std::int32_t CardAccountsChecked(CATMUtility& session, const std::string& title,
                                  TextList& accounts) {
-    return Guarded([&] {
+    return Guarded("CardAccountsChecked", [&] {
         const std::int32_t result = CardAccounts(session, accounts);
         const char* problem = nullptr;
         if (result != rc::kOk) {

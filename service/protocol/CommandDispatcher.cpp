@@ -3,6 +3,7 @@
 #include "base/DebugOutput.h"
 #include "crypto/CryptoBytes.h"
 #include "protocol/CommandTable.h"
+#include "protocol/ExceptionTrace.h"
 #include "protocol/ReplyText.h"
 #include "session/ATMUtility.h"
 #include "session/ResultCodes.h"
@@ -41,6 +42,7 @@ CommandOutcome Invoke(const CommandRow& row, CATMUtility& state, const RequestPi
     try {
         return row.invoke(state, pieces, reply);
     } catch (...) {
+        TraceCurrentException(row.word);
         return {rc::kException, true};
     }
 }

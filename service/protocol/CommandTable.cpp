@@ -196,7 +196,7 @@ const std::array kCommands{
         "TransOLMAR", AtLeast(14), kAfter,
         [](CATMUtility& s, const RequestPieces& p, ReplyValues& r) -> CommandOutcome {
             CommandValues values = PrepareTransferee(s, p);
-            values.push_back(p.size() >= 15 ? p[14] : "1");
+            values.emplace_back(p.size() >= 15 ? std::string_view(p[14]) : "1");
             if (p[13] == "1") {
                 const std::int32_t confirmed = RunTransOlmarConfirmation(s);
                 if (confirmed != rc::kOk) {
@@ -261,7 +261,7 @@ const std::array kCommands{
     CommandRow{"TransferPhone", Either(9, 10), kAfter,
                [](CATMUtility& s, const RequestPieces& p, ReplyValues& r) {
                    CommandValues values = Values(p, 1, 8);
-                   values.push_back(p.size() == 10 ? p[9] : "null");
+                   values.emplace_back(p.size() == 10 ? std::string_view(p[9]) : "null");
                    std::string output;
                    const std::int32_t result = commands::TransferPhone(s, values, output);
                    r = {output, s.Form.TXCode};

@@ -40,7 +40,7 @@ int OnChunk(lws* wsi, SecuritySessionData& session, const char* data, std::size_
     }
     session.receivedBytes += length;
     const std::string_view chunk(data, length);
-    session.message.append(chunk.substr(0, chunk.find('\0')));
+    session.message += chunk.substr(0, chunk.find('\0'));
     if (lws_is_final_fragment(wsi) == 0 || lws_remaining_packet_payload(wsi) != 0) {
         return 0;
     }
@@ -60,8 +60,9 @@ int OnWritable(lws* wsi, SecuritySessionData& session) {
     if (session.requests.empty()) {
         return 0;
     }
-    std::string request = std::move(session.requests.front());
+    const SecretString received = std::move(session.requests.front());
     session.requests.pop_front();
+    std::string request(received.view());  // wiped once answered
     if (!WritePayload(wsi, DispatchRequest(HostOf(wsi), request), LWS_WRITE_TEXT)) {
         return -1;
     }

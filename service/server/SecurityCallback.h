@@ -6,15 +6,16 @@
 #include <deque>
 #include <string>
 
+#include "base/SecretText.h"
 #include "server/SessionSlot.h"
 
 // One WebSocket connection of "RUZO-Security-protocol": the message being received and the
 // complete messages waiting for their replies, in arrival order.
 struct SecuritySessionData {
     lws* connection = nullptr;
-    std::string message;            // the chunks received so far, each up to its first zero byte
+    SecretString message;           // the chunks received so far, each up to its first zero byte
     std::size_t receivedBytes = 0;  // the size of that message as received
-    std::deque<std::string> requests;
+    std::deque<SecretString> requests;
     bool tooLarge = false;  // a message went over the limit: closed with 1009 once writable
 };
 

@@ -69,8 +69,7 @@ int AboutBox::OnCreate() {
         }
         Sleep(kTrayRetryMs);
     }
-    ::MessageBox(u"產生元件Tray icon失敗，請重新啟動", platform::ApplicationName(),
-                 MB_OK | MB_ICONERROR);
+    ::MessageBox(u"產生元件Tray icon失敗，請重新啟動", nullptr, MB_OK | MB_ICONERROR);
     return -1;
 }
 

@@ -15,8 +15,8 @@ TEST(ATMUtility, StartsEmptyWithAResetForm) {
     EXPECT_TRUE(std::all_of(state.LastErrorText.begin(), state.LastErrorText.end(),
                             [](char c) { return c == 0; }));
     for (const FormField& field : FormFields()) {
-        EXPECT_EQ(state.Form.*field.member, "") << field.name;
-        EXPECT_EQ(state.Request.Form.*field.member, "") << field.name;
+        EXPECT_EQ(FieldText(state.Form, field), "") << field.name;
+        EXPECT_EQ(FieldText(state.Request.Form, field), "") << field.name;
     }
     EXPECT_EQ(state.Form.actTime, 0);
     EXPECT_TRUE(state.Ifd.readerName.IsEmpty());

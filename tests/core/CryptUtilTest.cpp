@@ -13,7 +13,7 @@
 
 namespace {
 
-bool IsKeyHex(const std::string& key) {
+bool IsKeyHex(std::string_view key) {
     return key.size() == 64 && std::all_of(key.begin(), key.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
            });
@@ -43,7 +43,8 @@ TEST(CryptUtil, LoadsTheFourKeysOfTheBuild) {
     EXPECT_EQ(crypt.NEWCR, BytesToHex(keys.NEWCR));
     EXPECT_EQ(crypt.NEWMAC, BytesToHex(keys.NEWMAC));
     EXPECT_EQ(crypt.NEWBHO, BytesToHex(keys.NEWBHO));
-    const std::set<std::string> distinct{crypt.NEWAES, crypt.NEWCR, crypt.NEWMAC, crypt.NEWBHO};
+    const std::set<std::string_view> distinct{crypt.NEWAES, crypt.NEWCR, crypt.NEWMAC,
+                                              crypt.NEWBHO};
     EXPECT_EQ(distinct.size(), 4u);
     EXPECT_TRUE(std::all_of(distinct.begin(), distinct.end(), IsKeyHex));
     EXPECT_EQ(crypt.RsaKeyText, GetBuildSettings().BankPublicKeyText);

@@ -114,11 +114,11 @@ TEST_F(CardCommands, ReadCardInfoStopsAtTheFirstRecordThatDoesNotDeliver) {
     };
     const Case cases[] = {
         {"refused", "00B202", "6A82", 3, 0x6A82, true},
-        {"no data", "00B202", "9000", 3, 0x9000, true},
+        {"no data", "00B202", "9000", 3, 0, true},
         {"one byte", "00B201", "90", 2, 0, false},
         {"nothing at all", "00B201", "", 2, 0, false},
-        {"shorter than the field", "00B201", "0110 3730 9000", 2, 0x9000, false},
-        {"account cut short", "00B203", "0310 30303030 9000", 4, 0x9000, true},
+        {"shorter than the field", "00B201", "0110 3730 9000", 2, 0, false},
+        {"account cut short", "00B203", "0310 30303030 9000", 4, 0, true},
     };
     for (const Case& c : cases) {
         Forget();
@@ -244,6 +244,55 @@ TEST_F(CardCommands, SingleRecordReadersTakeSixteenCharacters) {
     EXPECT_EQ(FISC_ReadIssuerAndAccount(ifd, account, issuer), 0);
     EXPECT_EQ(account, "0000012345678908");
     EXPECT_EQ(issuer, "70000010");
+}
+
+TEST_F(CardCommands, IssuerRecordIsJudgedByItsEightByteIdInEveryRead) {
+    struct Case {
+        const char* name;
+        const char* record1;
+        const char* issuer;    // taken by the issuer reads, or nullptr when not delivered
+        const char* issuerId;  // taken by the card info, or nullptr
+    };
+    const Case cases[] = {
+        {"the issuer id alone", "0108 3730303030303130 9000", "70000010", "70000010"},
+        {"twelve bytes", "010C 373030303030313041424344 9000", "70000010ABCD", "70000010"},
+        {"more than sixteen", "0114 3730303030303130414243444546474849 9000", "70000010ABCDEFGH",
+         "70000010"},
+        {"seven bytes", "0107 37303030303031 9000", nullptr, nullptr},
+        {"the head alone", "0100 9000", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto expect = [&](const std::string& taken, const char* wanted, const char* read) {
+            EXPECT_EQ(taken, wanted != nullptr ? wanted : "I") << c.name << ": " << read;
+            EXPECT_EQ(ifd.lastSW, wanted != nullptr ? 0x9000u : 0u) << c.name << ": " << read;
+        };
+        std::string issuer = "I", account = "A";
+        fake.AnswerNext(HexBytes("00B201"), HexBytes(c.record1));
+        EXPECT_EQ(FISC_ReadIssuerRecord(ifd, issuer), 0) << c.name;
+        expect(issuer, c.issuer, "issuer record");
+
+        issuer = "I";
+        fake.AnswerNext(HexBytes("00B201"), HexBytes(c.record1));
+        EXPECT_EQ(FISC_ReadIssuerAndAccount(ifd, account, issuer), 0) << c.name;
+        expect(issuer, c.issuer, "issuer and account");
+        EXPECT_EQ(account, c.issuer != nullptr ? "0000012345678908" : "A") << c.name;
+
+        std::string primary, selected, issuerId = "I", info;
+        fake.AnswerNext(HexBytes("00B201"), HexBytes(c.record1));
+        EXPECT_EQ(FISC_ReadCardInfo(ifd, primary, selected, issuerId, info, 1), 0) << c.name;
+        expect(issuerId, c.issuerId, "card info");
+    }
+}
+
+TEST_F(CardCommands, AccountRecordShorterThanItsFieldIsNotDelivered) {
+    const char* answers[] = {"9000", "0310 3030 9000", "0310 303030303031323334353637383930 9000"};
+    for (const char* answer : answers) {
+        std::string account = "A";
+        fake.AnswerNext(HexBytes("00B203"), HexBytes(answer));
+        EXPECT_EQ(FISC_ReadPrimaryAccount(ifd, account), 0) << answer;
+        EXPECT_EQ(account, "A") << answer;
+        EXPECT_EQ(ifd.lastSW, 0u) << answer;
+    }
 }
 
 TEST_F(CardCommands, SingleRecordReadersLeaveTheOutputWhenTheCardRefuses) {

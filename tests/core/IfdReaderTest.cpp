@@ -200,6 +200,7 @@ TEST_F(ReaderLayer, PinThatIsNotHexadecimalSendsNothing) {
     Connect();
     std::uint32_t sw = 0x1234;
     EXPECT_EQ(IFD_VerifyPIN(ifd, "12G4", sw), -1);
+    EXPECT_EQ(ifd.lastResult, -1);
     EXPECT_EQ(sw, 0x1234u);
     EXPECT_EQ(Sent(), std::vector<std::string>{"00A4040008A00000017295000100"});
     EXPECT_EQ(fake.OpenCards(), 0u);

@@ -266,8 +266,8 @@ TEST(RequestRecord, NothingOfAnEarlierRequestReachesTheNext) {
     second.views[4] = "0A0B";
     ASSERT_EQ(state.Request.DecryptTransfer(second.views, state.Form), rc::kOk);
     for (const FormField& field : FormFields()) {
-        EXPECT_EQ(state.Form.*field.member, "") << field.name;
-        EXPECT_EQ(state.Request.Form.*field.member, "") << field.name;
+        EXPECT_EQ(FieldText(state.Form, field), "") << field.name;
+        EXPECT_EQ(FieldText(state.Request.Form, field), "") << field.name;
     }
     EXPECT_EQ(state.Request.BankUpdates.size(), 2u);
     EXPECT_TRUE(state.Request.AgreedList.empty());

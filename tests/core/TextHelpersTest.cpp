@@ -75,3 +75,20 @@ TEST(TextConversions, TextEndsAtItsFirstZeroByte) {
     EXPECT_EQ(Big5ToCString(std::string("ab\0cd", 5)), u"ab");
     EXPECT_EQ(CStringToBig5(std::u16string(u"ab\0cd", 5)), "ab");
 }
+
+TEST(EqualsIgnoreCase, SameLengthAndSameLettersWhateverTheirCase) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"null", "NULL", true}, {"null", "null#", false},       {"", "", true},
+        {"", "a", false},       {"NuLl", "nUlL", true},         {"null", "nul!", false},
+        {"a1-_", "A1-_", true}, {"\xA4\xA4", "\xA4\xA4", true}, {"\xA4", "\xC4", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EqualsIgnoreCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+        EXPECT_EQ(EqualsIgnoreCase(c.b, c.a), c.equal) << c.b << " / " << c.a;
+    }
+}

@@ -13,7 +13,7 @@ namespace {
 transactionForm FilledForm() {
     transactionForm form;
     for (const FormField& field : FormFields()) {
-        form.*field.member = std::string(field.name);
+        SetFieldText(form, field, field.name);
     }
     form.actTime = 1234567890;
     return form;
@@ -66,11 +66,12 @@ TEST(TransactionForm, FieldTableHasEveryTextFieldInOrder) {
                               "FidoOBCode2",
                               "actId"};
     ASSERT_EQ(FormFields().size(), std::size(expected));
-    std::set<std::string*> members;
-    transactionForm form;
+    std::set<const char*> members;
+    const transactionForm form = FilledForm();
     for (std::size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(FormFields()[i].name, expected[i]);
-        members.insert(&(form.*FormFields()[i].member));
+        EXPECT_EQ(FieldText(form, FormFields()[i]), expected[i]);
+        members.insert(FieldText(form, FormFields()[i]).data());
     }
     EXPECT_EQ(members.size(), std::size(expected)) << "two rows name one member";
 }
@@ -82,9 +83,23 @@ TEST(TransactionForm, ResetKeepsOnlyPCodeAccountNameAndCustomerId) {
     for (const FormField& field : FormFields()) {
         const std::string expected =
             kept.contains(std::string(field.name)) ? std::string(field.name) : "";
-        EXPECT_EQ(form.*field.member, expected) << field.name;
+        EXPECT_EQ(FieldText(form, field), expected) << field.name;
     }
     EXPECT_EQ(form.actTime, 0);
+}
+
+TEST(TransactionForm, ResetLeavesNoDigitOfAShortPinOrPasswordInTheFormsStorage) {
+    transactionForm form;
+    form.PIN = "123456";
+    form.UserDefine = "pw42";
+    const std::string_view pin(form.PIN.data(), form.PIN.capacity());
+    const std::string_view password(form.UserDefine.data(), form.UserDefine.capacity());
+    ResetTransactionForm(form);
+    EXPECT_TRUE(form.PIN.empty());
+    EXPECT_TRUE(form.UserDefine.empty());
+    ASSERT_EQ(static_cast<const void*>(form.PIN.data()), pin.data()) << "the storage is kept";
+    EXPECT_EQ(pin, std::string(pin.size(), '\0')) << "digits 2 to n stay";
+    EXPECT_EQ(password, std::string(password.size(), '\0'));
 }
 
 TEST(TransactionForm, CopyOfADecodedRequestTakesTheRequestFields) {

@@ -138,6 +138,30 @@ TEST_P(CardSession, FailureReplies) {
     EXPECT_THAT(trace.Text(), Not(HasSubstr("111111")));
 }
 
+TEST_P(CardSession, AMalformedCardAnswerIs8900WithNoValue) {
+    struct Case {
+        std::vector<std::string> faults;
+        const char* request;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {{"short-answer=20"}, "VerifyPIN||123456FFFFFFFFFF", "VerifyPIN||8900||"},
+        {{"answer=00B203:031030309000"}, "IssuerAccount", "IssuerAccount||8900||"},
+        {{"short-answer=B2"}, "IssuerAccount", "IssuerAccount||8900||"},
+        {{"answer=00B201:9000"}, "IssuerId", "IssuerId||8900||"},
+    };
+    EXPECT_EQ(send("ConnectReader"), "ConnectReader||0");
+    for (const Case& c : cases) {
+        card.reset();
+        card = std::make_unique<CardSimulator>(kReader0, "postal", c.faults);
+        ASSERT_TRUE(card->Inserted());
+        ASSERT_EQ(send("ConnectCard||" + kReaderName), "ConnectCard||0");
+        EXPECT_EQ(send(c.request), c.reply) << c.faults[0];
+    }
+    EXPECT_EQ(send("IssuerAccount"), "IssuerAccount||0||0000012345678908")
+        << "the other records still read";
+}
+
 TEST_P(CardSession, CheckCardInOutWithTheCardPulledOutAndInsertedAgain) {
     EXPECT_EQ(send("ConnectReader"), "ConnectReader||0");
     EXPECT_EQ(send("ConnectCard||" + kReaderName), "ConnectCard||0");

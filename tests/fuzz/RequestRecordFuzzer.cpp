@@ -23,7 +23,7 @@ void Check(bool condition) {
 
 bool SameForm(const transactionForm& a, const transactionForm& b) {
     for (const FormField& field : FormFields()) {
-        if (a.*field.member != b.*field.member) {
+        if (FieldText(a, field) != FieldText(b, field)) {
             return false;
         }
     }

@@ -51,14 +51,27 @@ TEST(CString, Editing) {
     EXPECT_EQ(text, u"<");
 }
 
-TEST(CString, TrimCaseAndFormat) {
-    CString text(u"  12 \u3000ab \t");
+TEST(CString, TrimTakesWhiteSpaceTheIdeographicSpaceIncluded) {
+    CString text(u"\u3000 12 \u3000ab \t\u3000");
     text.TrimRight();
-    EXPECT_EQ(text, u"  12 \u3000ab");
+    EXPECT_EQ(text, u"\u3000 12 \u3000ab");
     text.TrimLeft();
     EXPECT_EQ(text, u"12 \u3000ab");
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"   ", u""},
+        {u"\u3000\u3000 \u3000", u""},
+        {u"\t\n\v\f\r x \r\n", u"x"},
+        {u"\u00A0\u2003x\u2028\u205F", u"x"},
+        {u"\u200Bx\uFF3F", u"\u200Bx\uFF3F"},  // zero width space and fullwidth low line stay
+        {u"\u4E2D \u6587", u"\u4E2D \u6587"},
+    };
+    for (const auto& [before, after] : cases) {
+        EXPECT_EQ(CString(before).Trim(), after);
+    }
     EXPECT_EQ(CString(u"xxaxx").Trim(u"x"), u"a");
-    EXPECT_EQ(CString(u"   ").Trim(), u"");
+}
+
+TEST(CString, CaseAndFormat) {
     EXPECT_EQ(CString(u"aB1").MakeUpper(), u"AB1");
     EXPECT_EQ(CString(u"aB1").MakeLower(), u"ab1");
 

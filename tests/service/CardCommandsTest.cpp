@@ -142,6 +142,47 @@ TEST_F(CardCommands, ChangePinThenVerifyTheNewOne) {
     EXPECT_THAT(trace.Text(), Not(HasSubstr("246802")));
 }
 
+TEST_F(CardCommands, AnAnswerWithoutAUsableStatusWordOrRecordIs8900WithNoValue) {
+    struct Case {
+        const char* request;
+        std::vector<std::pair<cardsim::Bytes, cardsim::Bytes>> answers;  // prefix, answer
+        const char* reply;
+    };
+    const cardsim::Bytes read{0x00, 0xB2};
+    const cardsim::Bytes bare{0x90, 0x00};
+    std::vector<std::pair<cardsim::Bytes, cardsim::Bytes>> allShort(8, {read, bare});
+    const Case cases[] = {
+        {"VerifyPIN||123456FFFFFFFFFF", {{{0x00, 0x20}, {0x90}}}, "VerifyPIN||8900||"},
+        {"VerifyPIN||123456FFFFFFFFFF", {{{0x00, 0x20}, {}}}, "VerifyPIN||8900||"},
+        {"ChangePassword||246802FFFFFFFFFF", {{{0x00, 0xD2}, {0x63}}}, "ChangePassword||8900||"},
+        {"IssuerId", {{read, bare}}, "IssuerId||8900||"},
+        {"IssuerId", {{read, {0x01, 0x10, 0x37, 0x30, 0x90, 0x00}}}, "IssuerId||8900||"},
+        {"IssuerAccount", {{read, {0x03, 0x10, 0x30, 0x30, 0x90, 0x00}}}, "IssuerAccount||8900||"},
+        {"IssuerAccount", {{read, {0x6A}}}, "IssuerAccount||8900||"},
+        {"CardAccounts", allShort, "CardAccounts||8900||"},
+    };
+    Connect();
+    ASSERT_EQ(Dispatch("IssuerAccount"), "IssuerAccount||0||0000012345678908");
+    ASSERT_EQ(Dispatch("IssuerId"), "IssuerId||0||70000010");
+    for (const Case& c : cases) {
+        ASSERT_EQ(Dispatch(std::string("ConnectCard||") + kReaderName), "ConnectCard||0");
+        for (const auto& [prefix, answer] : c.answers) {
+            fake.AnswerNext(prefix, answer);
+        }
+        EXPECT_EQ(Dispatch(c.request), c.reply) << c.request;
+    }
+    EXPECT_EQ(state.PrimaryAccount, "0000012345678908") << "no empty account stored";
+    EXPECT_EQ(state.Form.IssuerId, "70000010");
+    EXPECT_TRUE(state.CachedPinBlock.empty()) << "a PIN check that never happened did not pass";
+}
+
+TEST_F(CardCommands, AnExceptionInAHandlerIsTracedAndAnswers99) {
+    Connect();
+    fake.BeforeNext(FakePcsc::Call::Transmit, [] { throw std::runtime_error("driver gone"); });
+    EXPECT_EQ(Dispatch("IssuerAccount"), "IssuerAccount||99||");
+    EXPECT_THAT(trace.Text(), HasSubstr("Exception in IssuerAccount: driver gone\n"));
+}
+
 TEST_F(CardCommands, IssuerReadsReportTheStatusWordAndKeepNoStaleValue) {
     Connect();
     ASSERT_EQ(Dispatch("IssuerAccount"), "IssuerAccount||0||0000012345678908");

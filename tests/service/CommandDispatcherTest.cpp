@@ -257,9 +257,14 @@ TEST_F(Dispatcher, FailureRepliesCarryTheStickyLastErrorText) {
     EXPECT_EQ(Dispatch("MimaHash||x"), "MimaHash||99||incorrect mima format");
 }
 
-TEST_F(Dispatcher, AHandlerThatThrowsAnswers99) {
+TEST_F(Dispatcher, AHandlerThatThrowsAnswers99AndTracesWhy) {
     Script("Transfer").throws = true;
     EXPECT_EQ(Dispatch(Request("Transfer", 13)), "Transfer||99||");
+    EXPECT_THAT(capture.Text(), HasSubstr("Exception in Transfer: Transfer failed\n"));
+    Script("VerifyPIN").throws = true;
+    EXPECT_EQ(Dispatch("VerifyPIN||1234FFFFFFFFFFFF"), "VerifyPIN||99||");
+    EXPECT_THAT(capture.Text(), HasSubstr("Exception in VerifyPIN: VerifyPIN failed\n"));
+    EXPECT_THAT(capture.Text(), Not(HasSubstr("1234"))) << "no value of the request";
 }
 
 TEST_F(Dispatcher, RequestsOutsideTheCommandSet) {

@@ -32,12 +32,16 @@ const HandlerScript& Record(const std::string& handler, std::vector<std::string>
     return script;
 }
 
+std::vector<std::string> Texts(const CommandValues& values) {
+    return {values.begin(), values.end()};
+}
+
 std::string Output(const HandlerScript& script, std::size_t index) {
     return index < script.outputs.size() ? script.outputs[index] : std::string();
 }
 
 std::int32_t WithOutput(const char* name, const CommandValues& values, std::string& output) {
-    const HandlerScript& script = Record(name, values);
+    const HandlerScript& script = Record(name, Texts(values));
     output = Output(script, 0);
     return script.result;
 }
@@ -107,7 +111,7 @@ std::int32_t CardAccounts(CATMUtility&, TextList& accounts) {
 }
 
 std::int32_t Inquiry(CATMUtility&, V values, S message, S remark) {
-    const HandlerScript& script = Record("Inquiry", values);
+    const HandlerScript& script = Record("Inquiry", Texts(values));
     message = Output(script, 0);
     remark = Output(script, 1);
     return script.result;
@@ -153,7 +157,7 @@ std::int32_t Transfer_V2(CATMUtility&, V v, S o) {
     return WithOutput("Transfer_V2", v, o);
 }
 std::int32_t Transfer_V3(CATMUtility&, V v, S) {
-    return Record("Transfer_V3", v).result;
+    return Record("Transfer_V3", Texts(v)).result;
 }
 std::int32_t Transfer_V3_ACT(CATMUtility&, const std::string& id, const std::string& name, S o) {
     return WithOutput("Transfer_V3_ACT", {id, name}, o);

@@ -104,6 +104,7 @@ void TestDialog::OnConfirm() {
 void TestDialog::OnAsk() {
     commands.push_back(kAsk);
     askAnswer = MessageBox(u"是否確定", u"詢問", MB_OKCANCEL | MB_ICONQUESTION);
+    endedDuringAsk = HasEnded();
     EndDialog(askAnswer == IDOK ? 0 : 8990);
 }
 

@@ -47,6 +47,7 @@ public:
     int maxTextCount = 0;
     int pictureClicks = 0;
     int askAnswer = 0;
+    bool endedDuringAsk = false;
     std::thread::id commandThread;
     CString editText;
 

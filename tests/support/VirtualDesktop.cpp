@@ -94,6 +94,17 @@ public:
         return titles;
     }
 
+    // The top-level windows in stacking order, lowest first.
+    std::vector<std::uint32_t> Stacking() const {
+        const Reply<xcb_query_tree_reply_t> reply(
+            xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
+        if (!reply) {
+            return {};
+        }
+        const xcb_window_t* children = xcb_query_tree_children(reply.get());
+        return {children, children + xcb_query_tree_children_length(reply.get())};
+    }
+
 private:
     xcb_atom_t Atom(const char* name) const {
         const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
@@ -228,6 +239,10 @@ int VirtualDesktop::DockedIcons(pid_t pid) const {
 
 std::vector<std::string> VirtualDesktop::ShownWindows(pid_t pid) const {
     return connection_ ? connection_->ShownWindows(pid) : std::vector<std::string>{};
+}
+
+std::vector<std::uint32_t> VirtualDesktop::Stacking() const {
+    return connection_ ? connection_->Stacking() : std::vector<std::uint32_t>{};
 }
 
 void VirtualDesktop::Pause() {

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ public:
     int DockedIcons(pid_t pid) const;
     // The titles of the process's top-level windows that are on the screen.
     std::vector<std::string> ShownWindows(pid_t pid) const;
+    // The top-level windows of the screen in stacking order, lowest first.
+    std::vector<std::uint32_t> Stacking() const;
 
     // Waits until the condition holds; false when it has not within the patience.
     template <class Condition>

@@ -12,7 +12,7 @@ using Builder = std::string (*)(const transactionForm&);
 transactionForm NamedForm(std::string tacId) {
     transactionForm form;
     for (const FormField& field : FormFields()) {
-        form.*field.member = std::string(field.name);
+        SetFieldText(form, field, field.name);
     }
     form.TAC_ID = std::move(tacId);
     return form;

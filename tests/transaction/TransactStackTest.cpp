@@ -328,7 +328,7 @@ std::vector<std::string> Sequence(const std::vector<Step>& steps, const std::str
 void Assign(transactionForm& form, const Fields& fields) {
     for (const FormField& field : FormFields()) {
         if (const auto value = fields.find(std::string(field.name)); value != fields.end()) {
-            form.*field.member = value->second;
+            SetFieldText(form, field, value->second);
         }
     }
 }
@@ -549,7 +549,7 @@ TEST_F(TransactStack, TransfersAndPaymentsSignTheirRecordAndSealTheirMessage) {
         Assign(golden, changed);
         for (const FormField& field : FormFields()) {
             if (const auto value = printed.find(std::string(field.name)); value != printed.end()) {
-                EXPECT_EQ(value->second, golden.*field.member) << "no other field changed";
+                EXPECT_EQ(value->second, FieldText(golden, field)) << "no other field changed";
             }
         }
         const ToolRun opened =

@@ -57,7 +57,7 @@ TEST(VirtualKeypad, TokenOfAFixedKeyAndColumn) {
         std::string token;
         ASSERT_EQ(keypad.GetKeyToken(0, token), 0);
         EXPECT_EQ(token, "98273994A5D33262");
-        std::string digits;
+        SecretString digits;
         ASSERT_EQ(keypad.DecodeTokens(digits, token), 0);
         EXPECT_EQ(digits, std::string(1, static_cast<char>('1' + mode)));
     }
@@ -93,8 +93,9 @@ TEST(VirtualKeypad, PressedPositionsDecodeToTheDigitsTheyShowed) {
         field += token;
         expected += keypad.shown[position];
     }
-    std::string digits;
-    ASSERT_EQ(keypad.DecodeTokens(digits, field + "AB"), 0);  // a partial token is ignored
+    SecretString digits;
+    ASSERT_EQ(keypad.DecodeTokens(digits, std::string(field.view()) + "AB"),
+              0);  // a partial token is ignored
     EXPECT_EQ(digits, expected);
 }
 
@@ -105,7 +106,7 @@ TEST(VirtualKeypad, EncodeThenDecodeGivesTheDigitsBack) {
         KeypadTokens field;
         ASSERT_EQ(keypad.EncodeDigits(digits, field), 0) << digits;
         EXPECT_EQ(field.size(), digits.size() * 16);
-        std::string decoded;
+        SecretString decoded;
         ASSERT_EQ(keypad.DecodeTokens(decoded, field), 0);
         EXPECT_EQ(decoded, digits);
     }
@@ -128,7 +129,7 @@ TEST(VirtualKeypad, TokensTakenBeforeANewLayoutReadUnderTheNewMode) {
     keypad.GetKeyToken(4, token);
     const auto oldRows = keypad.rows;
     ASSERT_EQ(keypad.Generate(), 0);
-    std::string digits;
+    SecretString digits;
     ASSERT_EQ(keypad.DecodeTokens(digits, token), 0);
     // The token carries the old column of position 4; the new mode picks its row.
     EXPECT_EQ(digits, std::string(1, oldRows[keypad.mode][4]));
@@ -141,7 +142,7 @@ TEST(VirtualKeypad, ForeignOrMalformedTokensDecodeToNothingUsable) {
     Ready(other);
     std::string token;
     other.GetKeyToken(1, token);
-    std::string digits = "stale";
+    SecretString digits = "stale";
     EXPECT_EQ(keypad.DecodeTokens(digits, token), 0);
     // A token of another keypad fails the pad check (or, rarely, passes it as garbage).
     EXPECT_LE(digits.size(), 1u);
@@ -162,7 +163,7 @@ TEST(VirtualKeypad, AShortBlockDecodesTheDigitsItHolds) {
         std::string plain = "123";
         plain.append(5, '\x05');
         const std::string token = BytesToHex(*TripleDesEncryptBlock(keypad.key, keypad.iv, plain));
-        std::string digits = "stale";
+        SecretString digits = "stale";
         ASSERT_EQ(keypad.DecodeTokens(digits, token), 0);
         EXPECT_EQ(digits, mode < 3 ? std::string(1, static_cast<char>('1' + mode)) : "") << mode;
     }
@@ -180,7 +181,7 @@ TEST(VirtualKeypad, DecryptBlockPadRule) {
         std::string plain = "ABCDEFG";
         plain.push_back(static_cast<char>(c.pad));
         const std::string block = *TripleDesEncryptBlock(key, iv, plain);
-        std::string out = "untouched";
+        SecretString out = "untouched";
         EXPECT_EQ(CVKB::DecryptBlock(out, iv, key, block), c.result) << int(c.pad);
         EXPECT_EQ(out, c.result == 0 ? plain.substr(0, c.length) : "untouched");
     }

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ApplicationName.h"
 #include "base/Clock.h"
 #include "support/HeadlessDialogTest.h"
 #include "support/TestDialog.h"
@@ -73,7 +74,7 @@ TEST_F(DialogLayer, RefusedKeysShowTheBoxAndNeverReachTheControl) {
     ASSERT_EQ(host.MessageBoxes().size(), 4U);
     for (const auto& box : host.MessageBoxes()) {
         EXPECT_EQ(box.request.text, kRefusal);
-        EXPECT_EQ(box.request.caption, u"");
+        EXPECT_EQ(box.request.caption, u"") << "an empty caption stays empty";
         EXPECT_EQ(box.request.type, MB_OK);
         EXPECT_EQ(box.ownerTemplate, test_dialog::kTemplateId);
     }
@@ -132,10 +133,37 @@ TEST_F(DialogLayer, ParentTimerFiresDuringANestedBoxAndTheFirstResultIsKept) {
     // The countdown runs out while the box is open; the answer's EndDialog(0) comes too late.
     EXPECT_EQ(dialog.DoModal(), 9950);
     EXPECT_EQ(dialog.askAnswer, IDOK);
+    EXPECT_TRUE(dialog.endedDuringAsk) << "the handler can tell";
     ASSERT_EQ(host.MessageBoxes().size(), 1U);
     EXPECT_EQ(host.MessageBoxes()[0].request.type, MB_OKCANCEL | MB_ICONQUESTION);
+    EXPECT_EQ(host.MessageBoxes()[0].request.caption, u"詢問");
     EXPECT_EQ(clock.Now(), 10000ms);
 }
+
+TEST_F(DialogLayer, ABoxWithoutACaptionShowsTheApplicationsName) {
+    host.OnMessageBox([](const platform::ScriptedBox& box) { box.Answer(IDOK); });
+    EXPECT_EQ(dialog.MessageBox(u"a"), IDOK);
+    EXPECT_EQ(dialog.MessageBox(u"b", nullptr, MB_ICONWARNING), IDOK);
+    EXPECT_EQ(::MessageBox(u"c", nullptr, MB_OK), IDOK);
+    EXPECT_EQ(dialog.MessageBox(u"d", u"", MB_OK), IDOK);
+    ASSERT_EQ(host.MessageBoxes().size(), 4U);
+    const CString name = platform::ApplicationName();
+    EXPECT_EQ(name, u"window_tests") << "the name of the running program";
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(host.MessageBoxes()[i].request.caption, name) << i;
+    }
+    EXPECT_EQ(host.MessageBoxes()[1].request.type, MB_ICONWARNING);
+    EXPECT_EQ(host.MessageBoxes()[3].request.caption, u"") << "an empty caption stays empty";
+}
+
+TEST_F(DialogLayer, ADialogStillOpenAfterItsBoxHasNotEnded) {
+    Script([](ScriptedWindow& window) { window.Click(test_dialog::kAsk); });
+    host.OnMessageBox([](const platform::ScriptedBox& box) { box.AnswerAfter(1s, IDCANCEL); });
+    EXPECT_EQ(dialog.DoModal(), 8990);
+    EXPECT_FALSE(dialog.endedDuringAsk);
+    EXPECT_FALSE(dialog.HasEnded()) << "closed, nothing open to end";
+}
+
 // A dialog opened by id finds its template in the table the program installed, and only there.
 TEST_F(DialogLayer, ADialogByIdOpensFromTheInstalledTable) {
     CDialog unknown(test_dialog::kTemplateId);

@@ -20,7 +20,6 @@
 
 #include "TransactOperations.h"
 #include "base/MessageBox.h"
-#include "crypto/CryptoBytes.h"
 #include "reader/IfdReader.h"
 #include "session/TextHelpers.h"
 
@@ -95,7 +94,7 @@ std::optional<std::string> Parse(int argc, char** argv, CommandLine& line) {
         if (field == nullptr) {
             return "not a field of the record: " + std::string(assignment.substr(0, equals));
         }
-        line.form.*field->member = Utf8ToBig5(assignment.substr(equals + 1));
+        SetFieldText(line.form, *field, Utf8ToBig5(assignment.substr(equals + 1)));
     }
     return std::nullopt;
 }
@@ -104,11 +103,12 @@ void PrintOutcome(std::int32_t result, const transactionForm& before, const tran
                   const std::string& sealed) {
     std::printf("result %d\n", result);
     for (const FormField& field : FormFields()) {
-        if (field.member == &transactionForm::PIN || before.*field.member == after.*field.member) {
+        // Secret texts (the PIN, a service password) are never shown.
+        if (field.secret != nullptr || FieldText(before, field) == FieldText(after, field)) {
             continue;
         }
         std::printf("%.*s=%s\n", static_cast<int>(field.name.size()), field.name.data(),
-                    Big5ToCString(after.*field.member).ToUtf8().c_str());
+                    Big5ToCString(FieldText(after, field)).ToUtf8().c_str());
     }
     if (result == 0) {
         std::printf("sealed %s\n", sealed.c_str());
@@ -146,7 +146,5 @@ int main(int argc, char** argv) {
     const std::int32_t result = line.operation->run(engine, line.form, sealed, line.invocation);
     IFD_Close(ifd);
     PrintOutcome(result, before, line.form, sealed);
-    crypto::Wipe(line.form.PIN);
-    crypto::Wipe(before.PIN);
     return result == 0 ? 0 : kFailed;
 }

@@ -42,11 +42,11 @@ void KeypadField::Clear() {
 }
 
 std::string KeypadField::Digits(const CVKB& keypad) const {
-    std::string digits;
+    SecretString digits;
     if (keypad.DecodeTokens(digits, tokens) != 0) {
-        WipeText(digits);
+        return {};
     }
-    return digits;
+    return std::string(digits.view());
 }
 
 int KeypadField::Draw(const CVKB& keypad, bool active, bool randomFont) {

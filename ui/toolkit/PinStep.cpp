@@ -48,8 +48,7 @@ Verdict Check(std::string_view readerType, IfdContext& ifd, std::string_view dig
     if (sw == kWrongPin) {
         return {Outcome::Wrong};
     }
-    // Stand-in for the shared mapping of a missing status word (replace once it is available).
-    return {Outcome::Ends, sw == 0 ? rc::kRecordRefused : static_cast<std::int32_t>(sw)};
+    return {Outcome::Ends, rc::CardStatusResult(sw)};
 }
 
 }  // namespace pin_step

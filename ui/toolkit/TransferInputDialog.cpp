@@ -821,11 +821,11 @@ HBRUSH TransferInputDialog::OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor) {
 }
 
 std::string TransferInputDialog::GetAccountDigits() const {
-    std::string digits;
+    SecretString digits;
     if (keypad.DecodeTokens(digits, accountTokens) != 0) {
-        WipeText(digits);
+        return {};
     }
-    return digits;
+    return std::string(digits.view());
 }
 
 std::string TransferInputDialog::GetAmountDigits() const {

@@ -17,12 +17,12 @@ constexpr char kPad = 4;
 // Draws of one entry before a generator that keeps repeating itself counts as failing.
 constexpr int kMaxDrawsPerEntry = 1000;
 
-bool DrawBytes(std::string& bytes, std::size_t count) {
+bool DrawBytes(SecretString& bytes, std::size_t count) {
     bytes.clear();
     for (std::size_t i = 0; i < count; ++i) {
         const auto byte = RandomByte();
         if (!byte) {
-            crypto::Wipe(bytes);
+            bytes.clear();
             return false;
         }
         bytes.push_back(static_cast<char>(*byte));
@@ -56,14 +56,11 @@ bool DrawRow(std::array<char, CVKB::kPositions>& row) {
 
 }  // namespace
 
-CVKB::~CVKB() {
-    crypto::Wipe(key);
-    crypto::Wipe(iv);
-}
+CVKB::~CVKB() = default;
 
 int CVKB::InitKey() {
     if (!DrawBytes(iv, kIvLength) || !DrawBytes(key, kKeyLength)) {
-        crypto::Wipe(iv);
+        iv.clear();
         return -1;
     }
     return 0;
@@ -104,14 +101,14 @@ int CVKB::GetKeyToken(int position, std::string& token) const {
     return 0;
 }
 
-int CVKB::DecodeTokens(std::string& digits, std::string_view text) const {
+int CVKB::DecodeTokens(SecretString& digits, std::string_view text) const {
     const std::size_t count = text.size() / kTokenLength;
     std::string bytes;
     if (count > kMaxDigits || HexToBytesStrict(count * kTokenLength, text, bytes) != 0) {
         return -1;
     }
-    std::string decoded;
-    std::string block;
+    SecretString decoded;
+    SecretString block;
     for (std::size_t i = 0; i < count; ++i) {
         const bool readable =
             DecryptBlock(block, iv, key, std::string_view(bytes).substr(i * 8, 8)) == 0 &&
@@ -120,13 +117,9 @@ int CVKB::DecodeTokens(std::string& digits, std::string_view text) const {
             break;
         }
         decoded.push_back(block[mode]);
-        crypto::Wipe(block);
     }
-    crypto::Wipe(block);
     crypto::Wipe(bytes);
-    crypto::Wipe(digits);
-    digits = decoded;
-    crypto::Wipe(decoded);
+    digits = std::move(decoded);
     return 0;
 }
 
@@ -148,7 +141,7 @@ int CVKB::EncodeDigits(std::string_view digits, KeypadTokens& text) const {
         }
         encoded += tokens[position];
     }
-    text = encoded;
+    text = std::move(encoded);
     return 0;
 }
 
@@ -157,8 +150,10 @@ int CVKB::EncryptBlock(std::string_view digits, std::string& output, std::string
     if (digits.size() != kRows) {
         return -1;
     }
-    std::string block(digits);
-    block.append(4, kPad);
+    SecretString block = digits;
+    for (std::size_t i = 0; i < kRows; ++i) {
+        block += kPad;
+    }
     const auto encrypted = TripleDesEncryptBlock(key, iv, block);
     if (!encrypted) {
         return -1;
@@ -167,7 +162,7 @@ int CVKB::EncryptBlock(std::string_view digits, std::string& output, std::string
     return 0;
 }
 
-int CVKB::DecryptBlock(std::string& output, std::string_view iv, std::string_view key,
+int CVKB::DecryptBlock(SecretString& output, std::string_view iv, std::string_view key,
                        std::string_view block) {
     auto decrypted = TripleDesDecryptBlock(key, iv, block);
     if (!decrypted || decrypted->size() != 8) {
@@ -178,7 +173,7 @@ int CVKB::DecryptBlock(std::string& output, std::string_view iv, std::string_vie
         crypto::Wipe(*decrypted);
         return -2;
     }
-    output = decrypted->substr(0, 8 - pad);
+    output = std::string_view(*decrypted).substr(0, 8 - pad);
     crypto::Wipe(*decrypted);
     return 0;
 }

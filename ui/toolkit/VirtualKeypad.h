@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/SecretText.h"
+
 // The text of one field typed on a keypad: the 16-character tokens of the pressed positions in
 // the order of pressing, at most 16 a field. Only the keypad that made them can decode them.
-using KeypadTokens = std::string;
+using KeypadTokens = SecretString;
 
 // The model of a randomised ten-button keypad: four random permutations of the digits, the row
 // the keypad shows, and for each button position a token that carries the digits of all four
@@ -39,7 +41,7 @@ public:
     // One digit character per whole token, as the current layout reads it: a token that does not
     // decrypt ends the digits. Characters past the last whole token are ignored. 0, or -1 (nothing
     // written) for more than 16 tokens or a text that is not hexadecimal.
-    int DecodeTokens(std::string& digits, std::string_view tokens) const;
+    int DecodeTokens(SecretString& digits, std::string_view tokens) const;
 
     // The tokens of the positions that show each digit. 0, or -1 (nothing written) when the text
     // holds a character other than a decimal digit or more than 16 of them.
@@ -50,13 +52,13 @@ public:
                             std::string_view iv);
     // Deciphers an 8-byte block; its last byte p, when below 9, says how many trailing bytes are
     // padding. 0 with the 8 - p bytes; -2 for a pad byte of 9 or more; -1 when it cannot decipher.
-    static int DecryptBlock(std::string& output, std::string_view iv, std::string_view key,
+    static int DecryptBlock(SecretString& output, std::string_view iv, std::string_view key,
                             std::string_view block);
 
     std::array<std::array<char, kPositions>, kRows> rows{};
     int mode = 0;
-    std::string key;  // 16 bytes
-    std::string iv;   // 8 bytes
+    SecretString key;  // 16 bytes
+    SecretString iv;   // 8 bytes
     std::array<std::string, kPositions> tokens;
     std::array<char, kPositions> shown{};
 };

@@ -1,0 +1,128 @@
+// The Qt host on a real X display (Xvfb, Qt's xcb platform): a window opened over another one
+// is owned by it and stays above it.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "qt/QtWindowHost.h"
+#include "support/TestDialog.h"
+#include "support/VirtualDesktop.h"
+
+using test_dialog::TestDialog;
+
+namespace {
+
+class DesktopEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        desktop = std::make_unique<VirtualDesktop>(false);
+        ASSERT_EQ(desktop->Problem(), "");
+        setenv("DISPLAY", desktop->Display().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        application = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override {
+        application.reset();
+        desktop.reset();
+    }
+
+    std::unique_ptr<VirtualDesktop> desktop;
+    std::unique_ptr<QApplication> application;
+
+private:
+    int argc = 1;
+    char name[9] = "qt_tests";
+    char* argv[2] = {name, nullptr};
+};
+
+DesktopEnvironment* const kEnvironment = [] {
+    auto* environment = new DesktopEnvironment;
+    ::testing::AddGlobalTestEnvironment(environment);
+    return environment;
+}();
+
+bool SpinUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+// Whether the X window upper is stacked above lower.
+bool Above(const QWidget* upper, const QWidget* lower) {
+    const std::vector<std::uint32_t> order = kEnvironment->desktop->Stacking();
+    const auto at = [&](const QWidget* widget) {
+        return std::find(order.begin(), order.end(), static_cast<std::uint32_t>(widget->winId()));
+    };
+    return at(upper) != order.end() && at(lower) != order.end() && at(upper) > at(lower);
+}
+
+// A dialog whose question button opens a second dialog over it.
+class OpeningDialog : public TestDialog {
+public:
+    OpeningDialog() {
+        countdown = -1;
+        MapCommand(test_dialog::kAsk, [this] {
+            TestDialog inner;
+            inner.countdown = -1;
+            innerResult = static_cast<int>(inner.DoModal());
+        });
+    }
+    std::atomic<int> innerResult{-1};
+};
+
+TEST(QtDesktop, AWindowOpenedOverAnotherStaysAboveWhenItsOwnerIsClicked) {
+    platform::QtWindowHost host;
+    platform::ScopedWindowHost install{host};
+    OpeningDialog dialog;
+    std::atomic<bool> done{false};
+    std::thread runner([&] {
+        dialog.DoModal();
+        done = true;
+    });
+    platform::WindowId outerId = 0;
+    ASSERT_TRUE(SpinUntil([&] { return (outerId = host.FindShown(test_dialog::kTemplateId)); }));
+    QWidget* outer = host.Widget(outerId);
+    QTest::mouseClick(host.ControlWidget(outerId, test_dialog::kAsk), Qt::LeftButton);
+    QWidget* inner = nullptr;
+    ASSERT_TRUE(SpinUntil([&] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window != outer && window->isVisible() && window->isModal()) {
+                inner = window;
+            }
+        }
+        return inner != nullptr && Above(inner, outer);
+    }));
+    EXPECT_EQ(inner->parentWidget(), outer) << "owned by the window that opened it";
+    EXPECT_EQ(inner->windowModality(), Qt::WindowModal);
+
+    // A click on the owner brings it to the front and activates it, as a window manager does.
+    outer->raise();
+    outer->activateWindow();
+    EXPECT_TRUE(SpinUntil([&] { return Above(inner, outer) && inner->isActiveWindow(); }))
+        << "the owner came in front of the window that blocks it";
+    QTest::mouseClick(host.ControlWidget(outerId, test_dialog::kConfirm), Qt::LeftButton);
+    EXPECT_TRUE(dialog.commands.empty()) << "the blocked owner takes no input";
+
+    inner->close();
+    ASSERT_TRUE(SpinUntil([&] { return dialog.innerResult == IDCANCEL; }));
+    QTest::mouseClick(host.ControlWidget(outerId, test_dialog::kConfirm), Qt::LeftButton);
+    ASSERT_TRUE(SpinUntil([&] { return done.load(); }));
+    runner.join();
+}
+
+}  // namespace

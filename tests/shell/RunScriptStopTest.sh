@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# scripts/run stopped with SIGTERM to its process group, then signalled again while it cleans
+# up: it still finishes the clean-up, and nothing it started is left running.
+set -uo pipefail
+root="$1"
+state="$root/build/run"
+log="$(mktemp)"
+trap 'rm -f "$log"' EXIT
+
+# A machine without a display: the script starts its own virtual desktop.
+env -u DISPLAY -u WAYLAND_DISPLAY setsid "$root/scripts/run" >"$log" 2>&1 &
+runner=$!
+for _ in $(seq 6000); do
+    grep -q "starting the service" "$log" && break
+    kill -0 "$runner" 2>/dev/null || break
+    sleep 0.1
+done
+if ! grep -q "starting the service" "$log"; then
+    echo "scripts/run did not start the service:"
+    cat "$log"
+    exit 1
+fi
+sleep 2
+started="$(cat "$state"/*.pid "$state"/desktop/*.pid 2>/dev/null | tr '\n' ' ')"
+[ -n "$started" ] || { echo "no process of the run was recorded"; exit 1; }
+
+kill -TERM -- "-$runner"
+# Once the service is gone the clean-up runs: signal it again, twice.
+for _ in $(seq 200); do
+    pgrep -s "$runner" -x atm-companion >/dev/null || break
+    sleep 0.02
+done
+kill -TERM -- "-$runner" 2>/dev/null
+sleep 0.1
+kill -INT -- "-$runner" 2>/dev/null
+wait "$runner"
+
+failed=0
+for pid in $started; do
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "left running: $pid $(tr '\0' ' ' <"/proc/$pid/cmdline")"
+        kill -TERM "$pid" 2>/dev/null
+        failed=1
+    fi
+done
+if pgrep -s "$runner" >/dev/null; then
+    echo "left running in its session: $(pgrep -s "$runner" | tr '\n' ' ')"
+    failed=1
+fi
+[ "$failed" -eq 0 ] || cat "$log"
+exit "$failed"
