@@ -496,7 +496,7 @@ TEST_F(ConfirmDialogs, ConfirmPressOutcomes) {
     };
     const Case cases[] = {
         {"refused then written",
-         {rc::kRecordRefused},
+         {rc::kMalformedCardAnswer},
          2,
          rc::kOk,
          {kRefusedBox},

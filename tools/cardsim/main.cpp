@@ -7,8 +7,8 @@
 // until it ends. Commands on the standard input, one a line: "remove", "insert", "insert PROFILE"
 // (the card out, a fresh card of that profile in), "status", "quit". Each is acknowledged on the
 // standard output ("removed", "inserted", "status ...", "bye"); a fault that takes the card out
-// says "pulled". "--log" also prints the power events and the commands ("> ") and answers ("< "),
-// PIN blocks masked.
+// says "pulled". The end of the standard input ends it as "quit" does. "--log" also prints the
+// power events and the commands ("> ") and answers ("< "), PIN blocks masked.
 #include <poll.h>
 #include <unistd.h>
 
@@ -139,21 +139,13 @@ public:
         Insert();
     }
 
-    // Serves until a stop signal or "quit"; returns the exit status.
+    // Serves until a stop signal, "quit" or the end of the standard input; returns the exit status.
     int Run() {
-        bool controlOpen = true;
         std::string pending;
         while (stopRequested == 0) {
-            std::vector<pollfd> watched;
-            if (controlOpen) {
-                watched.push_back({STDIN_FILENO, POLLIN, 0});
-            }
+            std::vector<pollfd> watched{{STDIN_FILENO, POLLIN, 0}};
             if (link_.Connected()) {
                 watched.push_back({link_.Socket(), POLLIN, 0});
-            }
-            if (watched.empty()) {
-                pause();
-                continue;
             }
             if (poll(watched.data(), watched.size(), -1) < 0) {
                 continue;  // a signal
@@ -163,7 +155,9 @@ public:
                     continue;
                 }
                 if (entry.fd == STDIN_FILENO) {
-                    controlOpen = ReadControl(pending);
+                    if (!ReadControl(pending)) {
+                        return 0;  // whoever drove it is gone: take the card out with us
+                    }
                     if (quit_) {
                         Say("bye");
                         return 0;

@@ -161,7 +161,7 @@ void CTransferConfirm::BtnConfirm() {
     }
     PrepareAmount();
     const std::int32_t result = RunCommit();
-    if (result == rc::kRecordRefused) {
+    if (result == rc::kMalformedCardAnswer) {
         MessageBox(u"交易資料寫入卡片失敗！請依網頁提示於讀卡機確認各項資料", u"",
                    MB_OK | MB_ICONWARNING);
         return;
