@@ -136,7 +136,9 @@ std::int32_t CTransaction::TransferPhone(transactionForm& form, std::string& out
             if (!laidOut) {
                 return rc::kException;
             }
-            OutputDebugStringA(("Content for TAC is [" + BytesToHex(std::string(laidOut->begin(), laidOut->end())) + "]\n").c_str());
+            OutputDebugStringA(("Content for TAC is [" +
+                                BytesToHex(std::string(laidOut->begin(), laidOut->end())) + "]\n")
+                                   .c_str());
             return WriteRecord(form, layout, slots, WriteFailureText::TransferPhone);
         },
         [&] { return Seal(BuildTransferXml, form, output); },
