@@ -59,7 +59,7 @@ std::int32_t CTransaction::RunSteps(std::initializer_list<Step> steps) {
     }
 }
 
-std::int32_t CTransaction::VerifyPIN(SecretString pin) {
+std::int32_t CTransaction::VerifyPIN(const SecretString& pin) {
     try {
         if (pin.empty() || pin == "null") {
             return 0;

@@ -32,7 +32,7 @@ public:
 
     // The PIN check: nothing is sent for an empty PIN or "null"; otherwise VERIFY, passing on 9000
     // only. The copy of the PIN wipes itself when the step ends.
-    std::int32_t VerifyPIN(SecretString pin);
+    std::int32_t VerifyPIN(const SecretString& pin);
     // The card read into the block, with the index text of the form's AccountIndex.
     std::int32_t ReadCardData(CardIdentity& block, std::string_view accountIndex);
     // Splits the card's answer to the write: false, with snum and tac untouched, for an answer
