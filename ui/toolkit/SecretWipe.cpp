@@ -1,10 +1,7 @@
 #include "toolkit/SecretWipe.h"
 
-#include <openssl/crypto.h>
+#include "crypto/CryptoBytes.h"
 
 void WipeText(std::string& text) {
-    if (!text.empty()) {
-        OPENSSL_cleanse(text.data(), text.size());
-    }
-    text.clear();
+    crypto::Wipe(text);
 }
