@@ -87,6 +87,10 @@ private:
     void RestartConnection();
     // PackedRecord64 with TXCode, transAmount, the counter account and OutAccount, written.
     std::int32_t WritePackedRecord(transactionForm& form, std::string_view counterAccount);
+    // PackedRecord64 of an account service: the code, fourteen zero digits, OutAccount as counter
+    // and debit account, written.
+    std::int32_t WriteAccountRecord(transactionForm& form, std::string_view code,
+                                    WriteFailureText failureText);
     // The card's renewal and activation: the card signs for its own account, then the builder.
     std::int32_t SignOwnAccount(transactionForm& form, std::string& output, MessageBuilder builder);
     // After a re-insert: 9940 when the card now in the reader is not the form's.
