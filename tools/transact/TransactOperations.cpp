@@ -52,9 +52,9 @@ constexpr std::array kOperations{
     Operation{"VisaActivate", Plain<&CTransaction::VisaActivate>},
     Operation{"DadaAccount", Plain<&CTransaction::DadaAccount>},
     Operation{"AccountSetting", Plain<&CTransaction::AccountSetting>},
-    Operation{"OlmarAppCert", nullptr},
-    Operation{"CardLess", nullptr},
-    Operation{"BondingDevice", nullptr},
+    Operation{"OlmarAppCert", Plain<&CTransaction::OlmarAppCert>},
+    Operation{"CardLess", Plain<&CTransaction::CardLess>},
+    Operation{"BondingDevice", Plain<&CTransaction::BondingDevice>},
     Operation{"FidoVerify", nullptr},
     Operation{"FidoVerifyOB", nullptr},
 };
