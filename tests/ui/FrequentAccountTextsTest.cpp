@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "services/FrequentAccountFilters.h"
 #include "session/TextHelpers.h"
+
+// Shows a text as UTF-8 in failure messages.
+static void PrintTo(const CString& text, std::ostream* out) {
+    *out << '"' << text.ToUtf8() << '"';
+}
 
 namespace {
 
@@ -16,12 +22,26 @@ struct CommentCase {
 
 TEST(CheckCommentWords, EachWordAndCharacterHasItsCode) {
     const CommentCase cases[] = {
-        {u"select", -1},    {u"update", -2},     {u"delete", -3}, {u"drop", -4},   {u"exec", -5},
-        {u"where", -6},     {u"insert", -7},     {u"create", -8}, {u"backup", -9}, {u"having", -11},
-        {u"truncate", -12}, {u"dropselect", -1},  // the first word of the table decides, not the
-                                                  // first in the text
-        {u"Selection", -1}, {u"王DROP", -4},     {u"王小明", 0},  {u"Alice", 0},   {u"", 0},
-        {u"a;b", 0},        {u"a b", 0},
+        {u"select", -1},
+        {u"update", -2},
+        {u"delete", -3},
+        {u"drop", -4},
+        {u"exec", -5},
+        {u"where", -6},
+        {u"insert", -7},
+        {u"create", -8},
+        {u"backup", -9},
+        {u"having", -11},
+        {u"truncate", -12},
+        {u"dropselect", -1},  // the first word of the table decides, not the
+                              // first in the text
+        {u"Selection", -1},
+        {u"王DROP", -4},
+        {u"王小明", 0},
+        {u"Alice", 0},
+        {u"", 0},
+        {u"a;b", 0},
+        {u"a b", 0},
     };
     for (const CommentCase& c : cases) {
         EXPECT_EQ(CheckCommentWords(c.comment), c.code) << CString(c.comment).ToUtf8();
