@@ -14,7 +14,7 @@ struct TransferRequest {
     std::string account = "0000012345678908";
     std::string readerName;
     std::string sessionId = "S0001";
-    std::string terminal = "IFD00001CHK00001AGN0000120240131235959";
+    std::string terminal = "ATM000421234567800000001" "20240102030405";  // IFD, check code, agency, time
     std::string pCode = "P014A1";
     std::string agreed = "null";  // "#"-separated
     std::string common = "null";
