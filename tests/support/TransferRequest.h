@@ -14,7 +14,8 @@ struct TransferRequest {
     std::string account = "0000012345678908";
     std::string readerName;
     std::string sessionId = "S0001";
-    std::string terminal = "ATM000421234567800000001" "20240102030405";  // IFD, check code, agency, time
+    // Terminal id, check code, agency number and time.
+    std::string terminal = "ATM00042123456780000000120240102030405";
     std::string pCode = "P014A1";
     std::string agreed = "null";  // "#"-separated
     std::string common = "null";
