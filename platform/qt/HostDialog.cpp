@@ -303,6 +303,15 @@ const ControlState* HostDialog::Control(int controlId) const {
     return nullptr;
 }
 
+int HostDialog::ControlShowing(const CString& text) const {
+    for (const Item& item : items_) {
+        if (item.state.visible && item.state.pictureText == text) {
+            return item.state.id;
+        }
+    }
+    return 0;
+}
+
 QWidget* HostDialog::ControlWidget(int controlId) const {
     for (const Item& item : items_) {
         if (item.state.id == controlId) {

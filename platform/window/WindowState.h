@@ -57,6 +57,7 @@ struct ControlState {
     Bitmap pressedFace;  // and while pressed
     Bitmap overlay;      // what the code drew on the control's device context
     Colours colours;
+    CString pictureText;  // test-hook builds: what the control shows only as a picture
 };
 
 // The window itself.
