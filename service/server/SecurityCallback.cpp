@@ -60,9 +60,8 @@ int OnWritable(lws* wsi, SecuritySessionData& session) {
     if (session.requests.empty()) {
         return 0;
     }
-    const SecretString received = std::move(session.requests.front());
+    const SecretString request = std::move(session.requests.front());  // wipes itself
     session.requests.pop_front();
-    std::string request(received.view());  // wiped once answered
     if (!WritePayload(wsi, DispatchRequest(HostOf(wsi), request), LWS_WRITE_TEXT)) {
         return -1;
     }
