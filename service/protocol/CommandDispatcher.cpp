@@ -1,5 +1,6 @@
 #include "protocol/CommandDispatcher.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "base/DebugOutput.h"
@@ -36,11 +37,17 @@ std::string Reply(std::string_view word, std::int32_t result, const Values& valu
     for (const std::string_view value : values) {
         size += 2 + value.size();
     }
-    std::string reply;
-    reply.reserve(size);
-    reply.append(word).append("||").append(code);
+    std::string reply(size, '\0');
+    char* out = reply.data();
+    const auto put = [&out](std::string_view text) {
+        out = std::copy(text.begin(), text.end(), out);
+    };
+    put(word);
+    put("||");
+    put(code);
     for (const std::string_view value : values) {
-        reply.append("||").append(value);
+        put("||");
+        put(value);
     }
     return reply;
 }
