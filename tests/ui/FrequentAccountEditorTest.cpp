@@ -391,6 +391,19 @@ TEST_F(FrequentAccountEditor, CommentKeepsTenCharacters) {
               }),
               2);
     EXPECT_EQ(opened, u"一二三四五六七八九十");
+
+    // Twelve characters pasted at once, as an input method commits them too.
+    editor.comment.Empty();
+    platform::HeadlessHost second;
+    second.OnShow(kId, [](Window& w) {
+        w.Paste(kCommentEdit, u"甲乙丙丁戊己庚辛壬癸子丑");
+        w.After(0ms, [](Window& later) {
+            EXPECT_EQ(later.Text(kCommentEdit), u"甲乙丙丁戊己庚辛壬癸");
+            EXPECT_EQ(later.Control(kCommentEdit).limit, 10);
+            later.Click(IDCANCEL);
+        });
+    });
+    EXPECT_EQ(editor.DoModal(), 2);
 }
 
 TEST_F(FrequentAccountEditor, CommentFilterWhenAddingAndRecordCharactersAlways) {

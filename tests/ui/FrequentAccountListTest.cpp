@@ -166,7 +166,7 @@ TEST_F(FrequentAccountList, OpensWithTheEntriesColumnsAndCounts) {
     };
     EXPECT_EQ(shown.rows, rows);
     EXPECT_EQ(shown.selectedRow, -1);
-    EXPECT_EQ(list.listControl.GetExtendedStyle(), LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    EXPECT_EQ(shown.extendedStyle, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     EXPECT_EQ(count, u"3");
     EXPECT_EQ(remaining, u"2");
     EXPECT_EQ(limit,
