@@ -414,6 +414,15 @@ TEST_F(FrequentAccountEditor, CommentKeepsTenCharacters) {
               2);
     EXPECT_EQ(opened, u"一二三四五六七八九十");
 
+    // A page's comment of any length.
+    editor.comment = CString(u'長', 100000);
+    platform::HeadlessHost third;
+    third.OnShow(kId, [](Window& w) {
+        EXPECT_EQ(w.Text(kCommentEdit), CString(u'長', 10));
+        w.Click(IDCANCEL);
+    });
+    EXPECT_EQ(editor.DoModal(), 2);
+
     // Twelve characters pasted at once, as an input method commits them too.
     editor.comment.Empty();
     platform::HeadlessHost second;
