@@ -1,13 +1,11 @@
 #include "support/ApplicationScript.h"
 
-#include <stdexcept>
 #include <string_view>
 
 #include "resources/templates/PasswordInputIds.h"
 #include "services/PasswordInputDialog.h"
 #include "support/DevelopmentPeer.h"
-#include "window/MessageLoop.h"
-#include "window/WindowModel.h"
+#include "support/LiveDialog.h"
 
 namespace application_script {
 
@@ -49,17 +47,8 @@ std::string Request(const Row& row, const RequestValues& values) {
     return request + "||" + values.text;
 }
 
-PasswordInputDialog& PasswordDialogOf(const platform::ScriptedWindow& window) {
-    platform::WindowModel* model = platform::MessageLoop::Current().Find(window.Id());
-    auto* dialog = model == nullptr ? nullptr : dynamic_cast<PasswordInputDialog*>(model->Dialog());
-    if (dialog == nullptr) {
-        throw std::logic_error("not a password dialog");
-    }
-    return *dialog;
-}
-
 void TypePassword(platform::ScriptedWindow& window, const Row& row, const std::string& pin) {
-    const PasswordInputDialog& dialog = PasswordDialogOf(window);
+    const auto& dialog = LiveDialog<PasswordInputDialog>(window);
     Press(window, dialog, row.password);
     window.Click(row.confirmPicture);
     Press(window, dialog, row.password);

@@ -4,8 +4,6 @@
 
 #include "window/HeadlessHost.h"
 
-class PasswordInputDialog;
-
 // The service application commands as the page asks for them, and a customer who types the
 // service password into their dialog on the headless host.
 namespace application_script {
@@ -56,9 +54,6 @@ struct RequestValues {
 
 // The request text, each value encrypted as the page does, the confirmation text in clear.
 std::string Request(const Row& row, const RequestValues& values);
-
-// The live password dialog behind a shown window (std::logic_error when it is none).
-PasswordInputDialog& PasswordDialogOf(const platform::ScriptedWindow& window);
 
 // Types the row's password twice, the PIN unless it is empty and the verification code, and
 // confirms.
