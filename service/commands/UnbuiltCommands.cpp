@@ -49,11 +49,5 @@ std::int32_t FidoVerifyOB(CATMUtility&, V, S) {
     return rc::kException;
 }
 
-std::int32_t CommACCT_Set(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t CommACCT_Add(CATMUtility&, V, S) {
-    return rc::kException;
-}
 
 }  // namespace commands
