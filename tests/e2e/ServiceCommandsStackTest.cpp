@@ -14,11 +14,15 @@
 #include "base/DebugOutput.h"
 #include "cardsim/FinancialCard.h"
 #include "crypto/HexText.h"
+#include "resources/templates/Template200.h"
+#include "resources/templates/Template201.h"
+#include "services/FrequentAccountEditor.h"
 #include "support/ApplicationScript.h"
 #include "support/CardRig.h"
 #include "support/CardStackTest.h"
 #include "support/DevelopmentPeer.h"
 #include "support/HexBytes.h"
+#include "support/LiveDialog.h"
 #include "support/PageExchange.h"
 #include "support/ServerFixture.h"
 #include "window/HeadlessHost.h"
@@ -37,6 +41,47 @@ using Window = platform::ScriptedWindow;
 constexpr const char* kPin = "123456";
 constexpr int kCardPrompt = 191;
 constexpr const char* kWrite = "> 00E21080";
+
+// The customer gives a new account in the editor: bank 812, account, comment "rent", and confirms
+// (the question box answers OK).
+void GiveAccount(Window& editor) {
+    const std::vector<CString>& banks = editor.Control(template201::kBankCombo).items;
+    for (std::size_t item = 0; item < banks.size(); ++item) {
+        if (banks[item].Left(3) == u"812") {
+            editor.Choose(template201::kBankCombo, static_cast<int>(item));
+        }
+    }
+    editor.Click(template201::kAccountDisplay);
+    const auto& dialog = LiveDialog<CCommACCTMDFY>(editor);
+    for (const char digit : std::string("1234567890")) {
+        for (int k = 0; k < CVKB::kPositions; ++k) {
+            if (dialog.keypad.shown[std::size_t(k)] == digit) {
+                editor.Click(template201::kFirstKey + k);
+            }
+        }
+    }
+    editor.Type(template201::kCommentEdit, u"rent");
+    editor.After(std::chrono::milliseconds(0),
+                 [](Window& typed) { typed.Click(template201::kConfirm); });
+}
+
+std::string AccountListRequest(const std::string& command, const std::string& entries,
+                               const std::string& maximum) {
+    const BankPeer& peer = DevelopmentPeer();
+    std::string request = command + "||null||" + peer.EncryptIvParameter(kRequestIv) + "||" +
+                          (entries == "null" ? entries : peer.EncryptValue(kRequestIv, entries));
+    return maximum.empty() ? request : request + "||" + peer.EncryptValue(kRequestIv, maximum);
+}
+
+// The text sealed in a reply of result 0, opened with the development key.
+std::string Opened(const std::string& reply, const std::string& command) {
+    const std::string prefix = command + "||0||";
+    if (!reply.starts_with(prefix)) {
+        return "not sealed: " + reply;
+    }
+    const auto envelope = DevelopmentPeer().OpenEnvelope(reply.substr(prefix.size()));
+    return envelope && envelope->macRight ? envelope->text : "not sealed right";
+}
 
 // The text of an element of a message, or "none".
 std::string Element(const std::string& text, const std::string& name) {
@@ -159,6 +204,28 @@ TEST_P(ServiceCommandsStack, EachApplicationConfirmedWithThePinOnTheScreenAndOnT
     for (const Row& row : kRows) {
         EXPECT_THAT(trace.Text(), Not(HasSubstr(row.password))) << row.command;
     }
+}
+
+TEST_P(ServiceCommandsStack, TheFrequentAccountsConfirmed) {
+    constexpr const char* kRecord =
+        "<Darvelox><rec><bank>812</bank><acc>1234567890</acc><comment>rent</comment><email>";
+    std::optional<Window> list;
+    Fresh();
+    host->OnShow(template200::kId, [&list](Window& w) {
+        list.emplace(w);
+        w.Click(template200::kAdd);
+    });
+    host->OnShow(template201::kId, [&list](Window& editor) {
+        GiveAccount(editor);
+        list->After(std::chrono::milliseconds(0), [](Window& l) { l.Click(IDOK); });
+    });
+    EXPECT_EQ(Opened(send(AccountListRequest("CommACCT_Set", "null", "5")), "CommACCT_Set"),
+              std::string(kRecord) + "</email></rec></Darvelox>");
+
+    Fresh().OnShow(template201::kId, [](Window& editor) { editor.Click(template201::kConfirm); });
+    EXPECT_EQ(Opened(send(AccountListRequest("CommACCT_Add", "8121234567890\nrent\nx@y.com", "")),
+                     "CommACCT_Add"),
+              std::string(kRecord) + "x@y.com</email></rec></Darvelox>");
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, ServiceCommandsStack, ::testing::Values(kHttps, kWebSocket),
