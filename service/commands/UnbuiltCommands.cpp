@@ -49,5 +49,4 @@ std::int32_t FidoVerifyOB(CATMUtility&, V, S) {
     return rc::kException;
 }
 
-
 }  // namespace commands
