@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 
 #include <csignal>
-#include <cstdio>
 #include <future>
 
 #include "support/CurlClient.h"
+#include "support/DriveTool.h"
 #include "support/ServerFixture.h"
 #include "support/ServiceProcess.h"
 #include "support/VirtualDesktop.h"
@@ -22,11 +22,6 @@ using std::chrono::seconds;
 constexpr const char* kTransOlmar =
     "TransOLMAR||TX||G004A2||UP||SESSION||20260101||IFD||CHECK||1234FFFFFFFFFFFF||AGENCY||"
     "8120001||1234567890123456||1500||1";
-
-struct Driven {
-    int status;
-    std::string output;
-};
 
 class DriverHook : public ::testing::Test {
 protected:
@@ -53,18 +48,7 @@ protected:
 
     std::string Url() const { return "https://127.0.0.1:" + std::to_string(port) + "/"; }
 
-    Driven Drive(const std::string& arguments) const {
-        const std::string command =
-            "ATM_DRIVER_SOCKET='" + socket.string() + "' '" ATM_DRIVE "' " + arguments + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string output;
-        char buffer[512];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            output.append(buffer, n);
-        }
-        const int status = pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-    }
+    Driven Drive(const std::string& arguments) const { return RunDrive(socket, arguments); }
 
     std::unique_ptr<VirtualDesktop> desktop;
     ProgramFolder program;
