@@ -15,41 +15,11 @@
 
 #include "qt/QtWindowHost.h"
 #include "support/TestDialog.h"
-#include "support/VirtualDesktop.h"
+#include "support/XcbApplication.h"
 
 using test_dialog::TestDialog;
 
 namespace {
-
-class DesktopEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        desktop = std::make_unique<VirtualDesktop>(false);
-        ASSERT_EQ(desktop->Problem(), "");
-        setenv("DISPLAY", desktop->Display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        unsetenv("WAYLAND_DISPLAY");
-        application = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override {
-        application.reset();
-        desktop.reset();
-    }
-
-    std::unique_ptr<VirtualDesktop> desktop;
-    std::unique_ptr<QApplication> application;
-
-private:
-    int argc = 1;
-    char name[9] = "qt_tests";
-    char* argv[2] = {name, nullptr};
-};
-
-DesktopEnvironment* const kEnvironment = [] {
-    auto* environment = new DesktopEnvironment;
-    ::testing::AddGlobalTestEnvironment(environment);
-    return environment;
-}();
 
 bool SpinUntil(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -64,7 +34,7 @@ bool SpinUntil(const std::function<bool()>& condition) {
 
 // Whether the X window upper is stacked above lower.
 bool Above(const QWidget* upper, const QWidget* lower) {
-    const std::vector<std::uint32_t> order = kEnvironment->desktop->Stacking();
+    const std::vector<std::uint32_t> order = xcb_application::kEnvironment->desktop->Stacking();
     const auto at = [&](const QWidget* widget) {
         return std::find(order.begin(), order.end(), static_cast<std::uint32_t>(widget->winId()));
     };

@@ -1,19 +1,22 @@
 // The service's executable with the driver hook on a desktop of the test's own: a page's
-// commands that open dialogs, worked with tools/drive as a person would.
+// commands that open dialogs (a "TransOLMAR" confirmation, a transfer typed on the screen keypad
+// and committed by the simulated card, the frequent-account list, an application), worked with
+// tools/drive as a person would.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <csignal>
-#include <cstdio>
 #include <future>
 
 #include "support/ApplicationScript.h"
 #include "support/CardRig.h"
 #include "support/CurlClient.h"
 #include "support/DevelopmentPeer.h"
+#include "support/DriveTool.h"
 #include "support/ServerFixture.h"
 #include "support/ServiceProcess.h"
+#include "support/TransferRequest.h"
 #include "support/VirtualDesktop.h"
 
 using ::testing::HasSubstr;
@@ -25,11 +28,6 @@ using std::chrono::seconds;
 constexpr const char* kTransOlmar =
     "TransOLMAR||TX||G004A2||UP||SESSION||20260101||IFD||CHECK||1234FFFFFFFFFFFF||AGENCY||"
     "8120001||1234567890123456||1500||1";
-
-struct Driven {
-    int status;
-    std::string output;
-};
 
 class DriverHook : public ::testing::Test {
 protected:
@@ -56,18 +54,7 @@ protected:
 
     std::string Url() const { return "https://127.0.0.1:" + std::to_string(port) + "/"; }
 
-    Driven Drive(const std::string& arguments) const {
-        const std::string command =
-            "ATM_DRIVER_SOCKET='" + socket.string() + "' '" ATM_DRIVE "' " + arguments + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string output;
-        char buffer[512];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            output.append(buffer, n);
-        }
-        const int status = pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-    }
+    Driven Drive(const std::string& arguments) const { return RunDrive(socket, arguments); }
 
     std::unique_ptr<VirtualDesktop> desktop;
     ProgramFolder program;
@@ -146,6 +133,62 @@ TEST_F(DriverHook, AnApplicationCancelledInItsPasswordDialogAnswers8990) {
     EXPECT_EQ(Drive("click 209 2").status, 0);
     ASSERT_EQ(reply.wait_for(seconds(20)), std::future_status::ready);
     EXPECT_EQ(reply.get(), "CardLess_Apply||8990||");
+}
+
+// The same with the postal card in the first virtual reader of the real card stack.
+class DriverHookWithCard : public DriverHook {
+protected:
+    void SetUp() override {
+        const std::string unavailable = card_rig::Unavailable();
+        if (!unavailable.empty()) {
+            GTEST_SKIP() << unavailable;
+        }
+        card = std::make_unique<card_rig::CardSimulator>(card_rig::kReader0, "postal");
+        ASSERT_TRUE(card->Inserted());
+        DriverHook::SetUp();
+    }
+
+    std::unique_ptr<card_rig::CardSimulator> card;
+};
+
+TEST_F(DriverHookWithCard, ATransferTypedOnTheScreenKeypadIsCommittedByTheCard) {
+    TransferRequest request;
+    request.readerType = "1";
+    request.readerName = card_rig::kReader0.name;
+    request.terminal = "ATM0004212345678AGN0000120240131235959";  // a check code of digits
+    auto reply = Send(request.Text());
+
+    ASSERT_EQ(Drive("wait 194 20").status, 0) << service->Output();
+    const Driven code = Drive("code 194 1045");
+    ASSERT_EQ(code.status, 0) << code.output;
+    EXPECT_EQ(Drive("keypad 194 12345690000001").status, 0);
+    EXPECT_EQ(Drive("click 194 1029").status, 0);  // the amount
+    EXPECT_EQ(Drive("keypad 194 1000").status, 0);
+    EXPECT_EQ(Drive("click 194 1031").status, 0);  // the PIN
+    EXPECT_EQ(Drive("keypad 194 123456").status, 0);
+    EXPECT_EQ(Drive("click 194 1030").status, 0);  // the verification code
+    EXPECT_EQ(Drive("keypad 194 " + code.output.substr(0, 6)).status, 0);
+    EXPECT_EQ(Drive("click 194 1019").status, 0);
+
+    ASSERT_EQ(Drive("wait 222 20").status, 0) << Drive("boxes").output;
+    EXPECT_EQ(Drive("click 222 1").status, 0);
+    ASSERT_EQ(Drive("wait 214 20").status, 0) << Drive("boxes").output;
+    EXPECT_EQ(Drive("click 214 1019").status, 0);
+    ASSERT_EQ(Drive("wait 191 20").status, 0) << "the card is to be pulled out and put back";
+    ASSERT_TRUE(card->Remove());
+    ASSERT_TRUE(card->Insert());
+
+    ASSERT_EQ(reply.wait_for(seconds(30)), std::future_status::ready);
+    const std::string answer = reply.get();
+    ASSERT_EQ(answer.rfind("Transfer_V2||0||", 0), 0u) << answer << "\n" << service->Trace();
+    const std::size_t start = std::string("Transfer_V2||0||").size();
+    const auto envelope =
+        DevelopmentPeer().OpenEnvelope(answer.substr(start, answer.find("||", start) - start));
+    ASSERT_TRUE(envelope.has_value()) << answer;
+    EXPECT_TRUE(envelope->macRight);
+    EXPECT_THAT(envelope->text, HasSubstr("<trns_amount>00000000100000</trns_amount>"));
+    EXPECT_THAT(envelope->text, HasSubstr("<trns_in_account>0012345690000001</trns_in_account>"));
+    EXPECT_THAT(envelope->text, ::testing::Not(HasSubstr("123456<")));
 }
 
 }  // namespace

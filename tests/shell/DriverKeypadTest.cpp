@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -20,41 +19,12 @@
 #include "qt/QtWindowHost.h"
 #include "resources/templates/TransferInputIds.h"
 #include "support/CertificateFolder.h"
-#include "support/VirtualDesktop.h"
+#include "support/DriveTool.h"
+#include "support/XcbApplication.h"
 
 namespace {
 
 using namespace transfer_input;
-
-class DesktopEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        desktop = std::make_unique<VirtualDesktop>(false);
-        ASSERT_EQ(desktop->Problem(), "");
-        setenv("DISPLAY", desktop->Display().c_str(), 1);
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        unsetenv("WAYLAND_DISPLAY");
-        application = std::make_unique<QApplication>(argc, argv);
-    }
-    void TearDown() override {
-        application.reset();
-        desktop.reset();
-    }
-
-    std::unique_ptr<VirtualDesktop> desktop;
-    std::unique_ptr<QApplication> application;
-
-private:
-    int argc = 1;
-    char name[12] = "drive_tests";
-    char* argv[2] = {name, nullptr};
-};
-
-DesktopEnvironment* const kEnvironment = [] {
-    auto* environment = new DesktopEnvironment;
-    ::testing::AddGlobalTestEnvironment(environment);
-    return environment;
-}();
 
 bool SpinUntil(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -66,11 +36,6 @@ bool SpinUntil(const std::function<bool()>& condition) {
     }
     return true;
 }
-
-struct Driven {
-    int status = -1;
-    std::string output;
-};
 
 class DriverKeypad : public ::testing::Test {
 protected:
@@ -90,19 +55,8 @@ protected:
 
     // tools/drive run as a person runs it, the GUI's events handled while it works.
     Driven Drive(const std::string& arguments) const {
-        auto run = std::async(std::launch::async, [this, arguments] {
-            const std::string command = "ATM_DRIVER_SOCKET='" + socket.string() +
-                                        "' '" ATM_DRIVE "' " + arguments + " 2>&1";
-            FILE* pipe = popen(command.c_str(), "r");
-            Driven driven;
-            char buffer[512];
-            for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-                driven.output.append(buffer, n);
-            }
-            const int status = pclose(pipe);
-            driven.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return driven;
-        });
+        auto run = std::async(std::launch::async,
+                              [this, arguments] { return RunDrive(socket, arguments); });
         EXPECT_TRUE(SpinUntil(
             [&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         return run.get();
