@@ -805,22 +805,32 @@ TEST_F(TransferActivity, AResettingCommandEndsIt) {
 
 TEST_F(TransferCommands, TheBankCardSignsTheAccountChosen) {
     cardsim::CardProfile gap = cardsim::BankCard();
-    gap.accounts = {kBankAccount, std::string(16, '0'), "0000987654321098"};
+    const std::string chosen = "0000987654321098";
+    gap.accounts = {kBankAccount, std::string(16, '0'), chosen};
     UseCard(gap);
+    seams.commit = nullptr;  // the transaction engine on the card
     stage->OnShow(202, [this](Window& w) {
         w.Choose(transfer_input::kFromAccountCombo, 1);
-        w.After(0ms, [this](Window& chosen) {
-            TypeTransferee(chosen, *input);
-            TypeRestAndConfirm(chosen, *input, "1000", "");
+        w.After(0ms, [this](Window& second) {
+            TypeTransferee(second, *input);
+            TypeRestAndConfirm(second, *input, "1000", "");
         });
     });
     PressConfirm(215);
     const std::vector<std::string> reply = Split(Dispatch(Request("Transfer_V2", "0306")));
     ASSERT_GE(reply.size(), 2u);
     EXPECT_EQ(reply[1], "0");
-    ASSERT_EQ(commits.size(), 1u);
-    EXPECT_EQ(commits[0].outAccount, "0000987654321098");
-    EXPECT_EQ(commits[0].accountIndex, "03") << "record 5 of the card";
+    EXPECT_EQ(state.Form.AccountIndex, "03") << "record 5 of the card";
+    std::vector<cardsim::Bytes> writes;
+    for (const cardsim::Bytes& command : otherCard->Commands()) {
+        if (command.size() > 2 && command[0] == 0x00 && command[1] == 0xE2) {
+            writes.push_back(command);
+        }
+    }
+    ASSERT_EQ(writes.size(), 1u);
+    const std::string record(writes[0].begin(), writes[0].end());
+    EXPECT_THAT(record, HasSubstr(chosen));
+    EXPECT_THAT(record, Not(HasSubstr(kBankAccount)));
 }
 
 TEST_F(TransferCommands, PublicDonationLeavesTheReplyValues) {
