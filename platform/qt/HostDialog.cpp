@@ -1,4 +1,4 @@
-#include "qt/HostDialog.h"
+#include "HostDialog.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -20,9 +20,9 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
+#include "KeyMap.h"
+#include "QtBridge.h"
 #include "gdi/GdiObjects.h"
-#include "gdi/QtBridge.h"
-#include "qt/KeyMap.h"
 #include "window/WindowMessages.h"
 
 namespace platform {
