@@ -2,26 +2,6 @@
 #include "session/ResultCodes.h"
 #include "transaction/Transaction.h"
 
-std::int32_t CTransaction::DadaAccount(transactionForm&, std::string&) {
-    return rc::kException;
-}
-
-std::int32_t CTransaction::AccountSetting(transactionForm&, std::string&) {
-    return rc::kException;
-}
-
-std::int32_t CTransaction::OlmarAppCert(transactionForm&, std::string&) {
-    return rc::kException;
-}
-
-std::int32_t CTransaction::CardLess(transactionForm&, std::string&) {
-    return rc::kException;
-}
-
-std::int32_t CTransaction::BondingDevice(transactionForm&, std::string&) {
-    return rc::kException;
-}
-
 std::int32_t CTransaction::FidoVerify(transactionForm&, std::string&) {
     return rc::kException;
 }

@@ -83,8 +83,5 @@ std::int32_t CardLess_Reset(CATMUtility&, V, S) {
 std::int32_t BondingDevice_Apply(CATMUtility&, V, S) {
     return rc::kException;
 }
-std::int32_t MimaHash(CATMUtility&, const std::string&, S) {
-    return rc::kException;
-}
 
 }  // namespace commands

@@ -28,13 +28,14 @@ expect(passes COMMAND "${CMAKE_COMMAND}" -DSOURCE=${SOURCE_TREE} -P "${MODULE}")
 
 # Sources: Qt inside platform/ and in a build tree is no finding; outside it is.
 set(tree "${WORK}/sources")
+set(include "#include")  # spelled apart, so that this file holds no include of Qt itself
 file(REMOVE_RECURSE "${WORK}")
-file(WRITE "${tree}/platform/qt/Host.cpp" "#include <QWidget>\n")
-file(WRITE "${tree}/build/default/moc.cpp" "#include <QObject>\n")
+file(WRITE "${tree}/platform/qt/Host.cpp" "${include} <QWidget>\n")
+file(WRITE "${tree}/build/default/moc.cpp" "${include} <QObject>\n")
 file(WRITE "${tree}/tools/Quiet.cpp" "#include \"qt/HostProbe.h\"\n#include <queue>\n")
 expect(passes COMMAND "${CMAKE_COMMAND}" -DSOURCE=${tree} -P "${MODULE}")
 file(WRITE "${tree}/tools/gallery/Shot.cpp" "#include <cstdio>\n  #  include <QImage>\n")
-file(WRITE "${tree}/tests/Shell.h" "#include <QtWidgets/QMenu>\n")
+file(WRITE "${tree}/tests/Shell.h" "${include} <QtWidgets/QMenu>\n")
 expect(fails COMMAND "${CMAKE_COMMAND}" -DSOURCE=${tree} -P "${MODULE}"
     MATCHES "tools/gallery/Shot.cpp" "tests/Shell.h" NOT_MATCHES "Quiet.cpp" "Host.cpp" "moc.cpp")
 
