@@ -78,7 +78,6 @@ void PasswordDialogGetPinDigits(const PasswordInputDialog& dialog, std::string& 
 }
 
 INT_PTR PasswordInputDialog::DoModal() {
-    ended_ = false;
     const INT_PTR result = CDialog::DoModal();
     if (result != rc::kOk && form != nullptr) {
         WipeText(form->PIN);
@@ -86,17 +85,11 @@ INT_PTR PasswordInputDialog::DoModal() {
     return result;
 }
 
-void PasswordInputDialog::OnCancel() {
-    ended_ = true;
-    CDialog::OnCancel();
-}
-
 bool PasswordInputDialog::IsEnded() const {
-    return ended_ || platform::MessageLoop::Current().Queue()->StopRequested();
+    return HasEnded() || platform::MessageLoop::Current().Queue()->StopRequested();
 }
 
 void PasswordInputDialog::End(int result) {
-    ended_ = true;
     EndDialog(result);
 }
 
@@ -375,9 +368,7 @@ BOOL PasswordInputDialog::PreTranslateMessage(MSG* message) {
 }
 
 void PasswordInputDialog::OnTimer(UINT_PTR id) {
-    if (dialog_countdown::Tick(*this, countdownLabel, countdown)) {
-        ended_ = true;
-    }
+    dialog_countdown::Tick(*this, countdownLabel, countdown);
     CDialog::OnTimer(id);
 }
 

@@ -40,7 +40,6 @@ public:
     ~PasswordInputDialog() override;
 
     INT_PTR DoModal() override;
-    void OnCancel() override;
     BOOL PreTranslateMessage(MSG* message) override;
     void OnTimer(UINT_PTR id) override;
     HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor) override;
@@ -88,7 +87,7 @@ protected:
 private:
     enum class Step { Next, Stay, Ended };
 
-    // Stand-in for the layer's query of an ended dialog: ended here, or a stop is ending it.
+    // Ended, or a stop is ending it.
     bool IsEnded() const;
     void End(int result);
     // A box with the row's caption and the warning icon; false when the dialog ended meanwhile.
@@ -106,7 +105,6 @@ private:
     Step CheckVerifyCode();
 
     bool keypadReady_ = false;
-    bool ended_ = false;
 };
 
 // Keeps the form, sets its transAmount to fourteen "0" and copies its readerType and readerName.

@@ -202,7 +202,6 @@ int TransferInputDialog::PostalField(int number) const {
 }
 
 INT_PTR TransferInputDialog::DoModal() {
-    ended_ = false;
     const INT_PTR result = CDialog::DoModal();
     if (result != rc::kOk && form != nullptr) {
         WipeText(form->PIN);
@@ -210,17 +209,11 @@ INT_PTR TransferInputDialog::DoModal() {
     return result;
 }
 
-void TransferInputDialog::OnCancel() {
-    ended_ = true;
-    CDialog::OnCancel();
-}
-
 bool TransferInputDialog::IsEnded() const {
-    return ended_ || platform::MessageLoop::Current().Queue()->StopRequested();
+    return HasEnded() || platform::MessageLoop::Current().Queue()->StopRequested();
 }
 
 void TransferInputDialog::End(int result) {
-    ended_ = true;
     EndDialog(result);
 }
 
@@ -793,9 +786,7 @@ BOOL TransferInputDialog::PreTranslateMessage(MSG* message) {
 }
 
 void TransferInputDialog::OnTimer(UINT_PTR id) {
-    if (dialog_countdown::Tick(*this, countdownLabel, countdown)) {
-        ended_ = true;
-    }
+    dialog_countdown::Tick(*this, countdownLabel, countdown);
     CDialog::OnTimer(id);
 }
 

@@ -60,7 +60,6 @@ public:
     int SetFromAccountList(const std::vector<std::string>& accounts);
 
     INT_PTR DoModal() override;
-    void OnCancel() override;
     BOOL PreTranslateMessage(MSG* message) override;
     void OnTimer(UINT_PTR id) override;
     HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor) override;
@@ -158,7 +157,7 @@ protected:
 private:
     enum class Step { Next, Stay, Ended };
 
-    // Stand-in for the layer's query of an ended dialog: ended here, or a stop is ending it.
+    // Ended, or a stop is ending it.
     bool IsEnded() const;
     void End(int result);
     // A warning box with an empty caption; false when the dialog ended meanwhile.
@@ -204,7 +203,6 @@ private:
     void WriteFinally();
 
     bool keypadReady_ = false;
-    bool ended_ = false;
     std::string account_;  // the digits accepted by the last confirmation
     std::string amount_;
 };
