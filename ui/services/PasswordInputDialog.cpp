@@ -67,13 +67,11 @@ void PasswordDialogSetData(PasswordInputDialog& dialog, transactionForm* form) {
     dialog.readerName = form->readerName;
 }
 
-void PasswordDialogGetPasswordDigits(const PasswordInputDialog& dialog, std::string& digits) {
-    WipeText(digits);
+void PasswordDialogGetPasswordDigits(const PasswordInputDialog& dialog, SecretString& digits) {
     digits = dialog.passwordTokens.Digits(dialog.keypad);
 }
 
-void PasswordDialogGetPinDigits(const PasswordInputDialog& dialog, std::string& digits) {
-    WipeText(digits);
+void PasswordDialogGetPinDigits(const PasswordInputDialog& dialog, SecretString& digits) {
     digits = dialog.pinTokens.Digits(dialog.keypad);
 }
 
@@ -289,9 +287,8 @@ PasswordInputDialog::Step PasswordInputDialog::CheckPassword() {
         return Warn(variant.lengthWrong) ? Step::Stay : Step::Ended;
     }
     if (variant.passwordRules) {
-        std::string digits;
+        SecretString digits;
         PasswordDialogGetPasswordDigits(*this, digits);
-        WipeOnExit wipe(digits);
         if (password_rules::IsAllSameDigit(digits) || password_rules::IsAscendingRun(digits) ||
             password_rules::IsDescendingRun(digits)) {
             return Warn(kForbiddenPassword) ? Step::Stay : Step::Ended;
@@ -308,9 +305,8 @@ PasswordInputDialog::Step PasswordInputDialog::CheckPassword() {
 }
 
 PasswordInputDialog::Step PasswordInputDialog::CheckPin() {
-    std::string digits;
+    SecretString digits;
     PasswordDialogGetPinDigits(*this, digits);
-    WipeOnExit wipe(digits);
     const pin_step::Verdict verdict =
         pin_step::Check(readerType, *ifd, digits, pin_step::AfterAccept::KeepCard);
     switch (verdict.outcome) {

@@ -109,8 +109,7 @@ private:
 
 // Keeps the form, sets its transAmount to fourteen "0" and copies its readerType and readerName.
 void PasswordDialogSetData(PasswordInputDialog& dialog, transactionForm* form);
-// The digits of the password, decoded with the dialog's keypad (empty when they do not decode);
-// the caller wipes them.
-void PasswordDialogGetPasswordDigits(const PasswordInputDialog& dialog, std::string& digits);
+// The digits of the password, decoded with the dialog's keypad (empty when they do not decode).
+void PasswordDialogGetPasswordDigits(const PasswordInputDialog& dialog, SecretString& digits);
 // The same for the PIN.
-void PasswordDialogGetPinDigits(const PasswordInputDialog& dialog, std::string& digits);
+void PasswordDialogGetPinDigits(const PasswordInputDialog& dialog, SecretString& digits);

@@ -811,19 +811,19 @@ HBRUSH TransferInputDialog::OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor) {
     return dialogBrush;
 }
 
-std::string TransferInputDialog::GetAccountDigits() const {
+SecretString TransferInputDialog::GetAccountDigits() const {
     SecretString digits;
     if (keypad.DecodeTokens(digits, accountTokens) != 0) {
-        return {};
+        digits.clear();
     }
-    return std::string(digits.view());
+    return digits;
 }
 
-std::string TransferInputDialog::GetAmountDigits() const {
+SecretString TransferInputDialog::GetAmountDigits() const {
     return amountTokens.Digits(keypad);
 }
 
-std::string TransferInputDialog::GetPinDigits() const {
+SecretString TransferInputDialog::GetPinDigits() const {
     return pinTokens.Digits(keypad);
 }
 
@@ -885,11 +885,10 @@ TransferInputDialog::Step TransferInputDialog::RunStep(ConfirmStep step) {
 }
 
 TransferInputDialog::Step TransferInputDialog::CheckAntiFraud() {
-    std::string digits = GetAccountDigits();
-    WipeOnExit wipe(digits);
+    const SecretString digits = GetAccountDigits();
     constexpr std::size_t kWatchLength = 9;
     if (transfereeSource == 1 || digits.size() <= 8 || warningText.size() != kWatchLength ||
-        digits.find(warningText) == std::string::npos) {
+        digits.view().find(warningText) == std::string_view::npos) {
         return Step::Next;
     }
     AlertBox box;
@@ -909,8 +908,7 @@ TransferInputDialog::Step TransferInputDialog::CheckAntiFraud() {
 }
 
 TransferInputDialog::Step TransferInputDialog::CheckPin() {
-    std::string digits = GetPinDigits();
-    WipeOnExit wipe(digits);
+    const SecretString digits = GetPinDigits();
     const pin_step::Verdict verdict =
         pin_step::Check(readerType, *ifd, digits, variant.afterPinAccept);
     switch (verdict.outcome) {
@@ -941,8 +939,7 @@ TransferInputDialog::Step TransferInputDialog::CheckPin() {
 }
 
 TransferInputDialog::Step TransferInputDialog::CheckAccount() {
-    std::string digits = GetAccountDigits();
-    WipeOnExit wipe(digits);
+    SecretString digits = GetAccountDigits();
     if (digits.empty()) {
         return Warn(AccountMissingRefusal(variant.accountRule)) ? Step::Stay : Step::Ended;
     }
@@ -953,7 +950,7 @@ TransferInputDialog::Step TransferInputDialog::CheckAccount() {
         RefuseField(kAccountField);
         return Step::Stay;
     }
-    digits = NormalisedAccount(variant.accountRule, std::move(digits));
+    digits = NormalisedAccount(variant.accountRule, digits);
     if (const char16_t* refusal =
             AccountContentRefusal(variant.accountRule, CString::FromUtf8(digits))) {
         if (!Warn(refusal)) {
@@ -972,8 +969,7 @@ TransferInputDialog::Step TransferInputDialog::CheckAccount() {
 }
 
 TransferInputDialog::Step TransferInputDialog::CheckAmount() {
-    std::string digits = GetAmountDigits();
-    WipeOnExit wipe(digits);
+    const SecretString digits = GetAmountDigits();
     if (digits.empty()) {
         return Warn(transfer_text::kAmountMissing) ? Step::Stay : Step::Ended;
     }
@@ -984,7 +980,7 @@ TransferInputDialog::Step TransferInputDialog::CheckAmount() {
         RefuseField(kAmountField);
         return Step::Stay;
     }
-    amount_ = digits.substr(digits.find_first_not_of('0'));
+    amount_ = digits.view().substr(digits.view().find_first_not_of('0'));
     form->transAmount = amount_;
     return Step::Next;
 }
@@ -1063,9 +1059,7 @@ void TransferInputDialog::StoreSourceAccount() {
 
 void TransferInputDialog::WriteFinally() {
     if (variant.finalPin) {
-        std::string digits = GetPinDigits();
-        form->PIN = digits;
-        WipeText(digits);
+        form->PIN = GetPinDigits();
     }
     if (variant.finalAccount) {
         form->DepositAccount = account_;

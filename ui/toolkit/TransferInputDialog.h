@@ -83,9 +83,9 @@ public:
     void OnSelChangeBankCode();
 
     // The digits of the fields; the caller wipes them.
-    std::string GetAccountDigits() const;
-    std::string GetAmountDigits() const;
-    std::string GetPinDigits() const;
+    SecretString GetAccountDigits() const;
+    SecretString GetAmountDigits() const;
+    SecretString GetPinDigits() const;
 
     const TransferVariant& variant;
 
@@ -203,6 +203,6 @@ private:
     void WriteFinally();
 
     bool keypadReady_ = false;
-    std::string account_;  // the digits accepted by the last confirmation
-    std::string amount_;
+    SecretString account_;  // the digits accepted by the last confirmation
+    SecretString amount_;
 };
