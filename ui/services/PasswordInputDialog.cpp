@@ -307,32 +307,16 @@ PasswordInputDialog::Step PasswordInputDialog::CheckPassword() {
 PasswordInputDialog::Step PasswordInputDialog::CheckPin() {
     SecretString digits;
     PasswordDialogGetPinDigits(*this, digits);
-    const pin_step::Verdict verdict =
-        pin_step::Check(readerType, *ifd, digits, pin_step::AfterAccept::KeepCard);
-    switch (verdict.outcome) {
-        case pin_step::Outcome::NotAsked:
-            WipeText(form->PIN);
-            return Step::Next;
-        case pin_step::Outcome::Missing:
-        case pin_step::Outcome::TooShort:
-        case pin_step::Outcome::Wrong:
-            if (!Warn(pin_step::Refusal(verdict.outcome))) {
-                return Step::Ended;
-            }
-            if (verdict.outcome == pin_step::Outcome::Missing) {
-                return Step::Stay;  // nothing to clear
-            }
-            SelectField(kPinField);
-            ClearField(kPinField);
-            return Step::Stay;
-        case pin_step::Outcome::Accepted:
-            form->PIN = digits;
-            return Step::Next;
-        case pin_step::Outcome::Ends:
-            End(verdict.result);
-            return Step::Ended;
-    }
-    return Step::Stay;
+    return pin_step::Follow(
+        pin_step::Check(readerType, *ifd, digits, pin_step::AfterAccept::KeepCard), digits,
+        form->PIN,
+        {.warn = [this](const char16_t* refusal) { return Warn(refusal); },
+         .clearPin =
+             [this] {
+                 SelectField(kPinField);
+                 ClearField(kPinField);
+             },
+         .end = [this](std::int32_t result) { End(result); }});
 }
 
 PasswordInputDialog::Step PasswordInputDialog::CheckVerifyCode() {

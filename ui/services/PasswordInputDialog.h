@@ -9,6 +9,7 @@
 #include "session/TransactionForm.h"
 #include "toolkit/ColorStatic.h"
 #include "toolkit/Countdown.h"
+#include "toolkit/InputStep.h"
 #include "toolkit/KeypadButton.h"
 #include "toolkit/KeypadField.h"
 #include "toolkit/PictureControl.h"
@@ -85,7 +86,7 @@ protected:
     BOOL OnInitDialog() override;
 
 private:
-    enum class Step { Next, Stay, Ended };
+    using Step = InputStep;
 
     // Ended, or a stop is ending it.
     bool IsEnded() const;

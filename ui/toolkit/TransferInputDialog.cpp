@@ -909,33 +909,12 @@ TransferInputDialog::Step TransferInputDialog::CheckAntiFraud() {
 
 TransferInputDialog::Step TransferInputDialog::CheckPin() {
     const SecretString digits = GetPinDigits();
-    const pin_step::Verdict verdict =
-        pin_step::Check(readerType, *ifd, digits, variant.afterPinAccept);
-    switch (verdict.outcome) {
-        case pin_step::Outcome::NotAsked:
-            if (!variant.pinKeptWhenNotAsked) {
-                WipeText(form->PIN);
-            }
-            return Step::Next;
-        case pin_step::Outcome::Missing:
-        case pin_step::Outcome::TooShort:
-        case pin_step::Outcome::Wrong:
-            if (!Warn(pin_step::Refusal(verdict.outcome))) {
-                return Step::Ended;
-            }
-            if (verdict.outcome == pin_step::Outcome::Missing) {
-                return Step::Stay;  // nothing to clear
-            }
-            RefuseField(kPinField);
-            return Step::Stay;
-        case pin_step::Outcome::Accepted:
-            form->PIN = digits;
-            return Step::Next;
-        case pin_step::Outcome::Ends:
-            End(verdict.result);
-            return Step::Ended;
-    }
-    return Step::Stay;
+    return pin_step::Follow(pin_step::Check(readerType, *ifd, digits, variant.afterPinAccept),
+                            digits, form->PIN,
+                            {.keepPinWhenNotAsked = variant.pinKeptWhenNotAsked,
+                             .warn = [this](const char16_t* refusal) { return Warn(refusal); },
+                             .clearPin = [this] { RefuseField(kPinField); },
+                             .end = [this](std::int32_t result) { End(result); }});
 }
 
 TransferInputDialog::Step TransferInputDialog::CheckAccount() {

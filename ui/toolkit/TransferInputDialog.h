@@ -10,6 +10,7 @@
 #include "session/TransactionForm.h"
 #include "toolkit/ColorStatic.h"
 #include "toolkit/Countdown.h"
+#include "toolkit/InputStep.h"
 #include "toolkit/KeypadButton.h"
 #include "toolkit/KeypadField.h"
 #include "toolkit/PictureControl.h"
@@ -155,7 +156,7 @@ protected:
     BOOL OnInitDialog() override;
 
 private:
-    enum class Step { Next, Stay, Ended };
+    using Step = InputStep;
 
     // Ended, or a stop is ending it.
     bool IsEnded() const;
