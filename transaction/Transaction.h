@@ -71,6 +71,12 @@ public:
 private:
     using Step = std::function<std::int32_t()>;
 
+    // Whether a PIN text asks for a PIN check: neither empty nor "null".
+    static bool IsPinGiven(std::string_view pin);
+    // The card read that also tells whether the selected record holds an account (when it does
+    // not, OutAccount keeps its value).
+    std::int32_t ReadCardData(CardIdentity& block, std::string_view accountIndex,
+                              bool& selectedUsed);
     // The steps in order: the first non-zero result ends the operation; an exception gives 99.
     static std::int32_t RunSteps(std::initializer_list<Step> steps);
 
@@ -85,6 +91,9 @@ private:
     std::int32_t RefreshReader();
     std::int32_t PromptCardInOut();
     void RestartConnection();
+    // The FIDO checks' way to the card: with a PIN the prompt (when asked for) or the restart,
+    // without one the reader refresh.
+    std::int32_t ReachFidoCard(const transactionForm& form, bool prompt);
     // PackedRecord64 with TXCode, transAmount, the counter account and OutAccount, written.
     std::int32_t WritePackedRecord(transactionForm& form, std::string_view counterAccount);
     // PackedRecord64 of an account service: the code, fourteen zero digits, OutAccount as counter

@@ -65,6 +65,18 @@ void GuiApplication::ProcessEventsUntil(const std::function<bool()>& done) {
     }
 }
 
+bool GuiApplication::ProcessEventsUntil(const std::function<bool()>& done,
+                                        std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
 void GuiApplication::WakeUp() {
     QMetaObject::invokeMethod(
         &core_->application, [] {}, Qt::QueuedConnection);

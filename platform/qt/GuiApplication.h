@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -32,6 +33,8 @@ public:
 
     // Handles the GUI's events until done() holds; done() is asked again after each WakeUp.
     void ProcessEventsUntil(const std::function<bool()>& done);
+    // The same with a time-out: false when done() still fails after it.
+    bool ProcessEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
     // From any thread.
     void WakeUp();
     // Runs the call on the GUI thread and waits for it; from any thread.

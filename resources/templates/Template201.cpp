@@ -29,11 +29,11 @@ constexpr platform::ControlTemplate kControls[] = {
     {1, Button, u"OK", 5, 60, 25, 14, DefaultButton | Hidden},
     {kCountdownLabel, Label, u"", 242, 3, 13, 8},
     {-1, Label, u"秒後自動登出", 257, 3, 50, 8},
-    {-1, Label, u"請輸入轉入帳號(限16位)\nTransferee A/C", 0, 33, 84, 17, CentreText},
-    {-1, Label, u"請選擇轉入銀行\nTransferee BankID", 20, 11, 63, 17, RightText},
+    {-1, Label, u"請輸入轉入帳號(限16位)\nTransferee A/C", 0, 30, 84, 25, CentreText},
+    {-1, Label, u"請選擇轉入銀行\nTransferee BankID", 5, 11, 78, 17, RightText},
     {-1, Label, u"Email", 61, 60, 22, 8, RightText},
     {-1, Label, u"備註/別名\nComment/Alias", 26, 76, 57, 17, RightText},
-    {-1, Label, u"(10字以內，需正體中文或英文字母)", 191, 80, 118, 8},
+    {-1, Label, u"(10字以內，需正體中文或英文字母)", 191, 80, 118, 17},
     {-1, Label, u"數字鍵盤", 40, 107, 32, 8},
 };
 

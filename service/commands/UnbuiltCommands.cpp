@@ -49,22 +49,6 @@ std::int32_t FidoVerifyOB(CATMUtility&, V, S) {
     return rc::kException;
 }
 
-std::int32_t Transfer_V2(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t Transfer_V3(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t Transfer_V3_ACT(CATMUtility&, const std::string&, const std::string&, S) {
-    return rc::kException;
-}
-std::int32_t PublicDonation(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t TransferPhone(CATMUtility&, V, S) {
-    return rc::kException;
-}
-
 std::int32_t CommACCT_Set(CATMUtility&, V, S) {
     return rc::kException;
 }

@@ -612,6 +612,17 @@ TEST_F(TransactSigning, TransfersAndPaymentsSignTheirRecordAndSealTheirMessage) 
 }
 
 TEST_F(TransactSigning, AccountApplicationAndFidoOperationsSignTheirRecordAndSealTheirMessage) {
+    const Fields fidoVerify{{"IssuerId", "700"},
+                            {"OutAccount", "0000012345678908"},
+                            {"DepositAccount", "0000012345678908"},
+                            {"DepositBank", "70000000"},
+                            {"TXCode", "2590"},
+                            {"TAC_ID", "P611A1"},
+                            {"transAmount", "0000000000000000"}};
+    const auto withoutPin = [](Fields fields) {
+        fields["PIN"] = "";
+        return fields;
+    };
     const Signing cases[] = {
         {"DadaAccount",
          "DadaAccount",
@@ -684,6 +695,47 @@ TEST_F(TransactSigning, AccountApplicationAndFidoOperationsSignTheirRecordAndSea
          "32353831303030303030303030303030303030303030303030303132333435363738711619123456782024"
          "010203040530303030303132333435363738393038",
          "070163C6876FFFFF"},
+        {"FidoVerify, restart",
+         "FidoVerify",
+         false,
+         {},
+         fidoVerify,
+         {{"TAC_ID", "2590"}},
+         BuildBasicXml,
+         kPinFirst,
+         "3235393030303030303030303030303030303030D7F6F1F1C1F1F1F2F3F4F5F6F7F8F2F0F2F4F0F1F0F2F0"
+         "F3F0F4F0F530303030303132333435363738393038"},
+        {"FidoVerify without a PIN",
+         "FidoVerify",
+         false,
+         {},
+         withoutPin(fidoVerify),
+         {{"TAC_ID", "2590"}},
+         BuildBasicXml,
+         {Step::Refresh, Step::CardRead, Step::Write},
+         "3235393030303030303030303030303030303030D7F6F1F1C1F1F1F2F3F4F5F6F7F8F2F0F2F4F0F1F0F2F0"
+         "F3F0F4F0F530303030303132333435363738393038"},
+        {"FidoVerifyOB without a PIN",
+         "FidoVerifyOB",
+         false,
+         {},
+         {{"IssuerId", "700"},
+          {"OutAccount", "0000012345678908"},
+          {"DepositAccount", "0000012345678908"},
+          {"DepositBank", "70000000"},
+          {"TXCode", "2566"},
+          {"TAC_ID", "2566"},
+          {"transAmount", "00000000000000"},
+          {"FidoOBCode1", "01"},
+          {"FidoOBCode2", "02"},
+          {"CustomerId", "A123456789"},
+          {"PIN", ""}},
+         {},
+         BuildBasicXml,
+         {Step::Refresh, Step::CardRead, Step::Write},
+         "32353636303030303030303030303030303030303030303132333435363738393038313233343536373832"
+         "30323430313032303330343035303130324131323334353637383900000000000000000000000000000000"
+         "00000000"},
     };
     for (const Signing& c : cases) {
         SCOPED_TRACE(c.name);
@@ -727,6 +779,27 @@ TEST_F(TransactStack, PathsThatEndBeforeTheWrite) {
           {"UserDefine", "1357"}},
          "99",
          {Step::PinCheck, Step::CardRead}},
+        {"FidoVerify with its prompt",
+         "FidoVerify",
+         {},
+         {{"TAC_ID", "P611AD"}, {"TXCode", "2590"}, {"transAmount", "0000000000000000"}},
+         "8990",
+         {}},
+        {"FidoVerifyOB with its prompt",
+         "FidoVerifyOB",
+         {},
+         {{"TAC_ID", "2566"}, {"TXCode", "2566"}, {"transAmount", "00000000000000"}},
+         "8990",
+         {}},
+        {"FidoVerify with another card's account",
+         "FidoVerify",
+         {},
+         {{"TAC_ID", "P611A1"},
+          {"TXCode", "2590"},
+          {"transAmount", "0000000000000000"},
+          {"OutAccount", "0000076543210985"}},
+         "9940",
+         {Step::PinCheck, Step::CardRead}},
         {"TransOLMAR with its prompt",
          "TransOLMAR",
          {"--confirm", "Y", "--reinsert", "1"},
@@ -753,9 +826,8 @@ TEST_F(TransactStack, PathsThatEndBeforeTheWrite) {
     }
 }
 
-TEST_F(TransactStack, OperationsNotBuiltAndUsageErrorsEndWithTwo) {
+TEST_F(TransactStack, UsageErrorsEndWithTwo) {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {ATM_TRANSACT, "--reader", kReader0.name, "FidoVerify"},
              {ATM_TRANSACT, "--reader", kReader0.name, "Inquiry", "NoSuchField=1"},
              {ATM_TRANSACT, "--reader", kReader0.name, "Teleport"},
              {ATM_TRANSACT, "Inquiry"},

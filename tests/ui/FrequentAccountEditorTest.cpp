@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/Clock.h"
+#include "crypto/RandomSource.h"
 #include "resources/templates/Template201.h"
 #include "support/QtTestApplication.h"
 #include "window/HeadlessHost.h"
@@ -96,6 +99,8 @@ TEST_F(FrequentAccountEditor, OpensWithThePlaceholderTheBanksAndTheUpdates) {
                   selection = w.Selection(kBankCombo);
                   blankAccount = !w.Control(kAccountDisplay).image.IsNull();
                   EXPECT_EQ(w.Control(kCountdownLabel).colours.text, RGB(255, 0, 0));
+                  EXPECT_EQ(w.Control(kCountdownLabel).colours.textBackground, RGB(234, 235, 235));
+                  EXPECT_EQ(w.Control(IDC_STATIC).colours.textBackground, RGB(234, 235, 235));
                   w.Key(VK_ESCAPE);
               }),
               2);
@@ -150,6 +155,23 @@ TEST_F(FrequentAccountEditor, EveryEnding) {
         EXPECT_EQ(fresh.DoModal(), ending.result) << ending.name;
         EXPECT_TRUE(own.MessageBoxes().empty()) << ending.name;
     }
+}
+
+TEST(FrequentAccountEditorDrawing, AKeypadOrDisplayThatCannotBeDrawnEndsWith99) {
+    platform::VirtualClock clock;
+    platform::ScopedClock useClock{clock};
+    platform::HeadlessHost host;
+    std::unique_ptr<CCommACCTMDFY> unkeyed;
+    {
+        crypto::ScopedRandomSource failing([](std::span<unsigned char>) { return false; });
+        unkeyed = std::make_unique<CCommACCTMDFY>();
+    }
+    EXPECT_EQ(unkeyed->DoModal(), 99);
+    CCommACCTMDFY editor;
+    editor.addFromList = 1;
+    crypto::ScopedRandomSource failing([](std::span<unsigned char>) { return false; });
+    EXPECT_EQ(editor.DoModal(), 99);  // the blank account's noise
+    EXPECT_TRUE(host.MessageBoxes().empty());
 }
 
 TEST_F(FrequentAccountEditor, CountdownContinuesFromTheCountGivenAndEndsWith9950) {
@@ -391,6 +413,28 @@ TEST_F(FrequentAccountEditor, CommentKeepsTenCharacters) {
               }),
               2);
     EXPECT_EQ(opened, u"一二三四五六七八九十");
+
+    // A page's comment of any length.
+    editor.comment = CString(u'長', 100000);
+    platform::HeadlessHost third;
+    third.OnShow(kId, [](Window& w) {
+        EXPECT_EQ(w.Text(kCommentEdit), CString(u'長', 10));
+        w.Click(IDCANCEL);
+    });
+    EXPECT_EQ(editor.DoModal(), 2);
+
+    // Twelve characters pasted at once, as an input method commits them too.
+    editor.comment.Empty();
+    platform::HeadlessHost second;
+    second.OnShow(kId, [](Window& w) {
+        w.Paste(kCommentEdit, u"甲乙丙丁戊己庚辛壬癸子丑");
+        w.After(0ms, [](Window& later) {
+            EXPECT_EQ(later.Text(kCommentEdit), u"甲乙丙丁戊己庚辛壬癸");
+            EXPECT_EQ(later.Control(kCommentEdit).limit, 10);
+            later.Click(IDCANCEL);
+        });
+    });
+    EXPECT_EQ(editor.DoModal(), 2);
 }
 
 TEST_F(FrequentAccountEditor, CommentFilterWhenAddingAndRecordCharactersAlways) {

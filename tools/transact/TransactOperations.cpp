@@ -55,8 +55,8 @@ constexpr std::array kOperations{
     Operation{"OlmarAppCert", Plain<&CTransaction::OlmarAppCert>},
     Operation{"CardLess", Plain<&CTransaction::CardLess>},
     Operation{"BondingDevice", Plain<&CTransaction::BondingDevice>},
-    Operation{"FidoVerify", nullptr},
-    Operation{"FidoVerifyOB", nullptr},
+    Operation{"FidoVerify", Plain<&CTransaction::FidoVerify>},
+    Operation{"FidoVerifyOB", Plain<&CTransaction::FidoVerifyOB>},
 };
 
 }  // namespace

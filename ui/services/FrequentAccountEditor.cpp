@@ -238,8 +238,9 @@ void CCommACCTMDFY::OnChangeComment() {
     if (text.GetLength() <= kCommentLength) {
         return;
     }
-    text.Delete(text.GetLength() - 1);
-    commentEdit.SetWindowText(text);  // notifies again, until the text is short enough
+    // The characters past the tenth go at once, so that a long preset cannot nest a notification
+    // a character; setting the text notifies once more and finds it short enough.
+    commentEdit.SetWindowText(text.Left(kCommentLength));
     commentEdit.SetLimitText(static_cast<UINT>(commentEdit.GetWindowText().GetLength()));
 }
 
