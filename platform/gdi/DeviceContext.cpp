@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "gdi/QtBridge.h"
+#include "QtBridge.h"
 
 namespace {
 

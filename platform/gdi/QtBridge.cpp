@@ -1,4 +1,4 @@
-#include "gdi/QtBridge.h"
+#include "QtBridge.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -4,21 +4,28 @@
 #include <QEventLoop>
 #include <QIcon>
 #include <QPixmap>
+#include <QScreen>
 #include <QSocketNotifier>
+#include <QThread>
+#include <optional>
 
+#include "QtBridge.h"
 #include "base/StopSignals.h"
 
 namespace platform {
 
 class GuiApplication::Core {
 public:
-    Core(int& argc, char** argv) : application(argc, argv) {
+    Core(int& argc, char** argv, StopSignals stop) : application(argc, argv) {
         QApplication::setQuitOnLastWindowClosed(false);
-        if (stopSignals.ReadFd() >= 0) {
+        if (stop == StopSignals::Take) {
+            stopSignals.emplace();
+        }
+        if (stopSignals && stopSignals->ReadFd() >= 0) {
             notifier =
-                std::make_unique<QSocketNotifier>(stopSignals.ReadFd(), QSocketNotifier::Read);
+                std::make_unique<QSocketNotifier>(stopSignals->ReadFd(), QSocketNotifier::Read);
             QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] {
-                if (stopSignals.Take() != 0 && onStop) {
+                if (stopSignals->Take() != 0 && onStop) {
                     onStop();
                 }
             });
@@ -26,13 +33,13 @@ public:
     }
 
     QApplication application;
-    StopSignalPipe stopSignals;
+    std::optional<StopSignalPipe> stopSignals;
     std::unique_ptr<QSocketNotifier> notifier;
     std::function<void()> onStop;
 };
 
-GuiApplication::GuiApplication(int& argc, char** argv)
-    : core_(std::make_unique<Core>(argc, argv)) {}
+GuiApplication::GuiApplication(int& argc, char** argv, StopSignals stop)
+    : core_(std::make_unique<Core>(argc, argv, stop)) {}
 
 GuiApplication::~GuiApplication() = default;
 
@@ -58,9 +65,34 @@ void GuiApplication::ProcessEventsUntil(const std::function<bool()>& done) {
     }
 }
 
+bool GuiApplication::ProcessEventsUntil(const std::function<bool()>& done,
+                                        std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
 void GuiApplication::WakeUp() {
     QMetaObject::invokeMethod(
         &core_->application, [] {}, Qt::QueuedConnection);
+}
+
+void GuiApplication::RunOnGui(const std::function<void()>& call) {
+    if (QThread::currentThread() == core_->application.thread()) {
+        call();
+        return;
+    }
+    QMetaObject::invokeMethod(&core_->application, call, Qt::BlockingQueuedConnection);
+}
+
+Bitmap GuiApplication::GrabScreen() const {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? FromQImage(screen->grabWindow(0).toImage()) : Bitmap();
 }
 
 }  // namespace platform

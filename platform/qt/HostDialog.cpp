@@ -1,4 +1,4 @@
-#include "qt/HostDialog.h"
+#include "HostDialog.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -21,9 +21,9 @@
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 
+#include "KeyMap.h"
+#include "QtBridge.h"
 #include "gdi/GdiObjects.h"
-#include "gdi/QtBridge.h"
-#include "qt/KeyMap.h"
 #include "window/WindowMessages.h"
 
 namespace platform {

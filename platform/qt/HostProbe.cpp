@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "QtBridge.h"
 #include "qt/QtWindowHost.h"
 
 namespace platform {
@@ -70,6 +71,22 @@ const std::array<std::pair<int, QMessageBox::StandardButton>, 5> kBoxButtons{{
     {IDRETRY, QMessageBox::Retry},
 }};
 
+constexpr std::array<std::pair<QMessageBox::Icon, UINT>, 4> kBoxIcons{{
+    {QMessageBox::Critical, MB_ICONERROR},
+    {QMessageBox::Question, MB_ICONQUESTION},
+    {QMessageBox::Warning, MB_ICONWARNING},
+    {QMessageBox::Information, MB_ICONINFORMATION},
+}};
+
+UINT IconOf(const QMessageBox& box) {
+    for (const auto& [qtIcon, icon] : kBoxIcons) {
+        if (box.icon() == qtIcon) {
+            return icon;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 HostProbe::HostProbe(QtWindowHost& host) : host_(host) {}
@@ -100,6 +117,29 @@ std::optional<bool> HostProbe::Visible(WindowId id, int controlId) const {
     return OnGui([this, id, controlId]() -> std::optional<bool> {
         const ControlState* control = host_.Control(id, controlId);
         return control != nullptr ? std::optional<bool>(control->visible) : std::nullopt;
+    });
+}
+
+std::optional<CSize> HostProbe::Size(WindowId id) const {
+    return OnGui([this, id]() -> std::optional<CSize> {
+        const QWidget* widget = host_.Widget(id);
+        return widget != nullptr ? std::optional<CSize>(CSize{widget->width(), widget->height()})
+                                 : std::nullopt;
+    });
+}
+
+bool HostProbe::HasFocus(WindowId id, int controlId) const {
+    return OnGui([this, id, controlId] {
+        const QWidget* widget = host_.ControlWidget(id, controlId);
+        return widget != nullptr && QApplication::focusWidget() == widget;
+    });
+}
+
+std::optional<bool> HostProbe::TabStop(WindowId id, int controlId) const {
+    return OnGui([this, id, controlId]() -> std::optional<bool> {
+        const QWidget* widget = host_.ControlWidget(id, controlId);
+        return widget != nullptr ? std::optional<bool>((widget->focusPolicy() & Qt::TabFocus) != 0)
+                                 : std::nullopt;
     });
 }
 
@@ -166,6 +206,16 @@ std::vector<MessageBoxRequest> HostProbe::MessageBoxes() const {
 
 bool HostProbe::HasOpenBox() const {
     return OnGui([this] { return host_.OpenBox() != nullptr; });
+}
+
+std::optional<HostProbe::ShownBox> HostProbe::OpenBox() const {
+    return OnGui([this]() -> std::optional<ShownBox> {
+        const auto* box = qobject_cast<const QMessageBox*>(host_.OpenBox());
+        if (box == nullptr || !box->isVisible()) {
+            return std::nullopt;
+        }
+        return ShownBox{FromQString(box->windowTitle()), FromQString(box->text()), IconOf(*box)};
+    });
 }
 
 bool HostProbe::AnswerMessageBox(int result) {

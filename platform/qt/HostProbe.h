@@ -29,6 +29,13 @@ public:
         int templateId = 0;
         bool visible = false;
     };
+    // A message box as the user sees it: its title, its text and its icon (MB_ICONERROR,
+    // MB_ICONQUESTION, MB_ICONWARNING, MB_ICONINFORMATION or 0).
+    struct ShownBox {
+        CString caption;
+        CString text;
+        UINT icon = 0;
+    };
 
     explicit HostProbe(QtWindowHost& host);
 
@@ -40,6 +47,11 @@ public:
     // window or control).
     std::optional<CString> Text(WindowId id, int controlId) const;
     std::optional<bool> Visible(WindowId id, int controlId) const;
+    // The window's size in pixels as shown; whether a control has the keyboard focus; whether it
+    // takes the focus by Tab (none: no such window or control).
+    std::optional<CSize> Size(WindowId id) const;
+    bool HasFocus(WindowId id, int controlId) const;
+    std::optional<bool> TabStop(WindowId id, int controlId) const;
     // What a control shows only as a picture (an on-screen key's caption, a code picture's
     // digits), in builds with the test hooks; and the first visible control that shows `text` so
     // (0: none).
@@ -58,6 +70,7 @@ public:
     // with the button of IDOK, IDCANCEL, IDYES, IDNO or IDRETRY (false: no open box or button).
     std::vector<MessageBoxRequest> MessageBoxes() const;
     bool HasOpenBox() const;
+    std::optional<ShownBox> OpenBox() const;
     bool AnswerMessageBox(int result);
 
     // Waits until the condition holds, handling the GUI's events meanwhile when called on the

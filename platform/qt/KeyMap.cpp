@@ -1,4 +1,4 @@
-#include "qt/KeyMap.h"
+#include "KeyMap.h"
 
 #include <utility>
 

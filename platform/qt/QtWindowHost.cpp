@@ -11,9 +11,9 @@
 #include <memory>
 #include <utility>
 
+#include "HostDialog.h"
+#include "QtBridge.h"
 #include "base/Clock.h"
-#include "gdi/QtBridge.h"
-#include "qt/HostDialog.h"
 #include "window/MessageLoop.h"
 
 namespace platform {
@@ -223,11 +223,11 @@ void QtWindowHost::PassKey(WindowId id, const KeyInput& key) {
         Qt::QueuedConnection);
 }
 
-QImage QtWindowHost::Grab(WindowId id) {
-    QImage image;
+Bitmap QtWindowHost::Grab(WindowId id) {
+    Bitmap image;
     const auto grab = [core = core_.get(), id, &image] {
         if (QWidget* widget = core->Widget(id)) {
-            image = widget->grab().toImage();
+            image = FromQImage(widget->grab().toImage());
         }
     };
     if (QThread::currentThread() == core_->thread()) {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <vector>
 
+#include "gdi/Bitmap.h"
 #include "window/WindowHost.h"
 
-class QImage;
 class QWidget;
 
 namespace platform {
@@ -29,12 +29,13 @@ public:
     void Destroy(WindowId id) override;
     void PassKey(WindowId id, const KeyInput& key) override;
 
-    // The window as drawn, once the GUI thread has taken every update sent before; a null image
+    // The window as drawn, once the GUI thread has taken every update sent before; a null picture
     // when it is not open. From the window's thread (or the GUI thread).
-    QImage Grab(WindowId id);
+    Bitmap Grab(WindowId id);
 
-    // For tests and tools, on the GUI thread: the window's widget, a control's widget (the first
-    // with that id), and the newest shown window of a template (0 for none).
+    // For the probe and the platform's own tests, on the GUI thread: the window's widget, a
+    // control's widget (the first with that id), and the newest shown window of a template (0 for
+    // none).
     QWidget* Widget(WindowId id) const;
     QWidget* ControlWidget(WindowId id, int controlId) const;
     WindowId FindShown(int templateId) const;

@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QSystemTrayIcon>
 
-#include "gdi/QtBridge.h"
+#include "QtBridge.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ CTrayNotifyIcon::~CTrayNotifyIcon() {
 BOOL CTrayNotifyIcon::Create(const platform::TrayMenu& menu, const CString& tooltip,
                              std::string_view image, CommandHandler handler) {
     RemoveIcon();
-    if (QApplication::instance() == nullptr || !QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (TrayHostAvailable() == FALSE) {
         return FALSE;
     }
     Core& core = *core_;
@@ -106,6 +106,47 @@ BOOL CTrayNotifyIcon::IsShown() const {
     return core_->icon && core_->icon->isVisible() ? TRUE : FALSE;
 }
 
-QSystemTrayIcon* CTrayNotifyIcon::QtIcon() const {
-    return core_->icon.get();
+BOOL CTrayNotifyIcon::TrayHostAvailable() {
+    return QApplication::instance() != nullptr && QSystemTrayIcon::isSystemTrayAvailable() ? TRUE
+                                                                                           : FALSE;
+}
+
+std::optional<platform::TrayShown> CTrayNotifyIcon::Shown() const {
+    const Core& core = *core_;
+    if (!core.icon) {
+        return std::nullopt;
+    }
+    platform::TrayShown shown;
+    shown.tooltip = platform::FromQString(core.icon->toolTip());
+    shown.hasPicture = !core.icon->icon().isNull();
+    const QMenu* menu = core.icon->contextMenu();
+    if (menu == nullptr) {
+        return shown;
+    }
+    shown.menuTitle = platform::FromQString(menu->title());
+    const QList<QAction*> actions = menu->actions();
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        shown.items.push_back(platform::FromQString(actions[i]->text()));
+        if (actions[i] == menu->defaultAction()) {
+            shown.defaultItem = static_cast<std::size_t>(i);
+        }
+    }
+    return shown;
+}
+
+BOOL CTrayNotifyIcon::ChooseMenuItem(std::size_t position) {
+    const QMenu* menu = core_->icon ? core_->icon->contextMenu() : nullptr;
+    if (menu == nullptr || position >= static_cast<std::size_t>(menu->actions().size())) {
+        return FALSE;
+    }
+    menu->actions().at(static_cast<qsizetype>(position))->trigger();
+    return TRUE;
+}
+
+BOOL CTrayNotifyIcon::DoubleClick() {
+    if (!core_->icon) {
+        return FALSE;
+    }
+    emit core_->icon->activated(QSystemTrayIcon::DoubleClick);
+    return TRUE;
 }

@@ -3,13 +3,12 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "base/CString.h"
 #include "gdi/WinTypes.h"
-
-class QSystemTrayIcon;
 
 namespace platform {
 
@@ -23,6 +22,16 @@ struct TrayMenu {
     CString title;
     std::vector<TrayMenuItem> items;
     std::size_t defaultItem = 0;
+};
+
+// What the icon shows, as the tray host is given it: its tooltip, whether it has a picture, and
+// its menu (the title, the items' texts, the position of the bold default item, if any).
+struct TrayShown {
+    CString tooltip;
+    bool hasPicture = false;
+    CString menuTitle;
+    std::vector<CString> items;
+    std::optional<std::size_t> defaultItem;
 };
 
 }  // namespace platform
@@ -52,8 +61,14 @@ public:
     void RemoveIcon();
     BOOL IsShown() const;
 
-    // For tests: the Qt icon (its menu is contextMenu()), or null.
-    QSystemTrayIcon* QtIcon() const;
+    // Whether a tray host is there to take an icon.
+    static BOOL TrayHostAvailable();
+
+    // For tests, as the user works the icon: what it shows (nothing without an icon); choosing
+    // the menu item at a position; a double-click on the icon. FALSE without an icon or item.
+    std::optional<platform::TrayShown> Shown() const;
+    BOOL ChooseMenuItem(std::size_t position);
+    BOOL DoubleClick();
 
     class Core;
 

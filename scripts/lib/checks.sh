@@ -21,7 +21,7 @@ check_tidy() {
     local output
     output="$(mktemp)"
     if ! run-clang-tidy -quiet -j "$(nproc)" -p "$ROOT/build/$preset" \
-        "^$ROOT/(platform|core|service|transaction|ui|resources|tools|bench)/" >"$output" 2>&1 ||
+        "^$ROOT/(?!platform/[a-z]+/tests/)(platform|core|service|transaction|ui|resources|tools|bench)/" >"$output" 2>&1 ||
         grep -q -E '(warning|error): ' "$output"; then
         grep -E -A4 '(warning|error): ' "$output" | head -n 200
         rm -f "$output"

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/DebugOutput.h"
+#include "base/SecretText.h"
 #include "commands/CardSession.h"
 #include "commands/CommandHandlers.h"
 #include "confirm/OlmarAppConfirm.h"
@@ -12,7 +13,6 @@
 #include "services/ServicePasswordDialogs.h"
 #include "session/ResultCodes.h"
 #include "session/TextHelpers.h"
-#include "toolkit/SecretWipe.h"
 #include "transaction/Transaction.h"
 
 namespace {
@@ -49,8 +49,7 @@ std::int32_t ChoosePassword(CATMUtility& session) {
     if (result != rc::kOk) {
         return result;
     }
-    std::string digits;
-    const WipeOnExit wipe(digits);
+    SecretString digits;
     PasswordDialogGetPasswordDigits(dialog, digits);
     session.Form.UserDefine = digits;
     return rc::kOk;

@@ -3,16 +3,11 @@
 // with that picture as its window.
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMessageBox>
-#include <QTest>
 #include <atomic>
-#include <chrono>
-#include <functional>
 #include <thread>
 
 #include "postal/PhoneTransferDialog.h"
+#include "qt/HostProbe.h"
 #include "qt/QtWindowHost.h"
 #include "resources/templates/TransferInputIds.h"
 #include "support/QtTestApplication.h"
@@ -33,20 +28,10 @@ public:
     std::atomic<int> keyWindow{0};
 };
 
-bool SpinUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
 TEST(QtPictureFocus, AKeyPressedReachesTheFilterWithTheFocusedPicture) {
     platform::QtWindowHost host;
     platform::ScopedWindowHost install{host};
+    platform::HostProbe probe{host};
     transactionForm form;
     form.readerType = "1";
     form.mobileNo = "0912345678";
@@ -59,26 +44,17 @@ TEST(QtPictureFocus, AKeyPressedReachesTheFilterWithTheFocusedPicture) {
         done = true;
     });
     platform::WindowId id = 0;
-    ASSERT_TRUE(SpinUntil([&] { return (id = host.FindShown(221)) != 0; }));
-    QWidget* amount = host.ControlWidget(id, kAmountDisplay);
-    ASSERT_TRUE(SpinUntil([&] { return QApplication::focusWidget() == amount; }))
-        << "the focus is on "
-        << (QApplication::focusWidget() != nullptr
-                ? QApplication::focusWidget()->metaObject()->className()
-                : "nothing");
-    EXPECT_NE(amount->focusPolicy() & Qt::TabFocus, 0) << "the template gives it a tab stop";
-    QTest::keyClick(amount, Qt::Key_5);
-    QMessageBox* box = nullptr;
-    ASSERT_TRUE(SpinUntil([&] {
-        box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        return box != nullptr && box->isVisible();
-    }));
+    ASSERT_TRUE(probe.WaitUntil([&] { return (id = probe.FindShown(221)) != 0; }));
+    ASSERT_TRUE(probe.WaitUntil([&] { return probe.HasFocus(id, kAmountDisplay); }))
+        << "the amount display has no focus";
+    EXPECT_EQ(probe.TabStop(id, kAmountDisplay), true) << "the template gives it a tab stop";
+    EXPECT_TRUE(probe.PressKey(id, kAmountDisplay, '5'));
+    ASSERT_TRUE(probe.WaitUntil([&] { return probe.OpenBox().has_value(); }));
     EXPECT_EQ(dialog.keyWindow.load(), kAmountDisplay);
-    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    ASSERT_TRUE(SpinUntil(
-        [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) == nullptr; }));
-    QTest::mouseClick(host.ControlWidget(id, IDCANCEL), Qt::LeftButton);
-    EXPECT_TRUE(SpinUntil([&] { return done.load(); }));
+    EXPECT_TRUE(probe.AnswerMessageBox(IDOK));
+    ASSERT_TRUE(probe.WaitUntil([&] { return !probe.HasOpenBox(); }));
+    EXPECT_TRUE(probe.Click(id, IDCANCEL));
+    EXPECT_TRUE(probe.WaitUntil([&] { return done.load(); }));
     runner.join();
     EXPECT_EQ(result, 2);
 }

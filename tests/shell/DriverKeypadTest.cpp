@@ -3,9 +3,9 @@
 // verification code and types on the on-screen keypad through the hook's socket.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -16,26 +16,55 @@
 
 #include "driver/DriverHook.h"
 #include "postal/PassbookTransferDialog.h"
+#include "qt/GuiApplication.h"
 #include "qt/QtWindowHost.h"
 #include "resources/templates/TransferInputIds.h"
 #include "support/CertificateFolder.h"
-#include "support/DriveTool.h"
-#include "support/XcbApplication.h"
+#include "support/VirtualDesktop.h"
 
 namespace {
 
 using namespace transfer_input;
 
-bool SpinUntil(const std::function<bool()>& condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+class DesktopEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        desktop = std::make_unique<VirtualDesktop>(false);
+        ASSERT_EQ(desktop->Problem(), "");
+        setenv("DISPLAY", desktop->Display().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        application =
+            std::make_unique<platform::GuiApplication>(argc, argv, platform::StopSignals::Leave);
     }
-    return true;
+    void TearDown() override {
+        application.reset();
+        desktop.reset();
+    }
+
+    std::unique_ptr<VirtualDesktop> desktop;
+    std::unique_ptr<platform::GuiApplication> application;
+
+private:
+    int argc = 1;
+    char name[12] = "drive_tests";
+    char* argv[2] = {name, nullptr};
+};
+
+DesktopEnvironment* const kEnvironment = [] {
+    auto* environment = new DesktopEnvironment;
+    ::testing::AddGlobalTestEnvironment(environment);
+    return environment;
+}();
+
+bool SpinUntil(const std::function<bool()>& condition) {
+    return kEnvironment->application->ProcessEventsUntil(condition, std::chrono::seconds(30));
 }
+
+struct Driven {
+    int status = -1;
+    std::string output;
+};
 
 class DriverKeypad : public ::testing::Test {
 protected:
@@ -55,8 +84,19 @@ protected:
 
     // tools/drive run as a person runs it, the GUI's events handled while it works.
     Driven Drive(const std::string& arguments) const {
-        auto run = std::async(std::launch::async,
-                              [this, arguments] { return RunDrive(socket, arguments); });
+        auto run = std::async(std::launch::async, [this, arguments] {
+            const std::string command = "ATM_DRIVER_SOCKET='" + socket.string() +
+                                        "' '" ATM_DRIVE "' " + arguments + " 2>&1";
+            FILE* pipe = popen(command.c_str(), "r");
+            Driven driven;
+            char buffer[512];
+            for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+                driven.output.append(buffer, n);
+            }
+            const int status = pclose(pipe);
+            driven.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return driven;
+        });
         EXPECT_TRUE(SpinUntil(
             [&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         return run.get();

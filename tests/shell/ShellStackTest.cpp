@@ -6,8 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QMenu>
-#include <QSystemTrayIcon>
 #include <csignal>
 #include <future>
 
@@ -111,7 +109,7 @@ TEST_F(StopWithAnOpenPrompt, ClosedFromTheTrayMenu) {
         EXPECT_EQ(ExclusiveConnection(), platform::pcsc::kSharingViolation)
             << "the service holds the card";
         closed = std::chrono::steady_clock::now();
-        OnGui([&] { tray.QtIcon()->contextMenu()->actions().at(1)->trigger(); });  // "關閉元件"
+        OnGui([&] { EXPECT_TRUE(tray.ChooseMenuItem(1)); });  // "關閉元件"
     });
     ASSERT_TRUE(reply.valid());
     EXPECT_EQ(reply.get(), "CheckCardInOut||-1||") << "the prompt's failure";

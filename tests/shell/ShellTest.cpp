@@ -4,9 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QMenu>
-#include <QSystemTrayIcon>
-#include <QTimer>
 #include <csignal>
 #include <fstream>
 #include <optional>
@@ -66,7 +63,7 @@ protected:
         return probe.Text(id, 1073).value_or(u"(no label)");
     }
     void TrayCommand(int position) {
-        OnGui([&] { tray.QtIcon()->contextMenu()->actions().at(position)->trigger(); });
+        OnGui([&] { EXPECT_TRUE(tray.ChooseMenuItem(static_cast<std::size_t>(position))); });
     }
     std::string Post(const std::string& scheme, const std::string& request) {
         CurlClient client(RunningServer::CaFile());
@@ -87,17 +84,14 @@ protected:
 TEST_F(Shell, TrayIconMenuVersionWindowAndServer) {
     Run([&] {
         ASSERT_TRUE(TrayIconDocked());
-        OnGui([&] {
-            QSystemTrayIcon* icon = tray.QtIcon();
-            EXPECT_EQ(icon->toolTip(), QString::fromUtf8("瀚岳儲匯Vextal多瀏覽器元件"));
-            EXPECT_FALSE(icon->icon().isNull());
-            const QMenu* menu = icon->contextMenu();
-            EXPECT_EQ(menu->title(), QString::fromUtf8("關於瀚岳儲匯Vextal元件"));
-            ASSERT_EQ(menu->actions().size(), 2);
-            EXPECT_EQ(menu->actions()[0]->text(), QString::fromUtf8("Vextal元件版本"));
-            EXPECT_EQ(menu->actions()[1]->text(), QString::fromUtf8("關閉元件"));
-            EXPECT_EQ(menu->defaultAction(), menu->actions()[0]) << "bold, and the double-click";
-        });
+        std::optional<platform::TrayShown> shown;
+        OnGui([&] { shown = tray.Shown(); });
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->tooltip, CString(u"瀚岳儲匯Vextal多瀏覽器元件"));
+        EXPECT_TRUE(shown->hasPicture);
+        EXPECT_EQ(shown->menuTitle, CString(u"關於瀚岳儲匯Vextal元件"));
+        EXPECT_THAT(shown->items, ElementsAre(CString(u"Vextal元件版本"), CString(u"關閉元件")));
+        EXPECT_EQ(shown->defaultItem, 0U) << "bold, and the double-click";
         ASSERT_GT(app->ServerPort(), 0);
         EXPECT_EQ(Post("https", "Echo_Echo"), "XHR_ECHO_OK");
         EXPECT_THAT(Post("http", "GetAPIVersion"), testing::StartsWith("GetAPIVersion||0||"));
@@ -114,7 +108,7 @@ TEST_F(Shell, TrayIconMenuVersionWindowAndServer) {
         EXPECT_TRUE(probe.Click(id, 1072));
         ASSERT_TRUE(probe.WaitUntil([&] { return VersionWindow() == 0; })) << "its button hides it";
 
-        OnGui([&] { emit tray.QtIcon()->activated(QSystemTrayIcon::DoubleClick); });
+        OnGui([&] { EXPECT_TRUE(tray.DoubleClick()); });
         ASSERT_TRUE(probe.WaitUntil([&] { return VersionWindow() != 0; }));
         id = VersionWindow();
         EXPECT_EQ(VersionLabel(id), kVersionText);
@@ -209,13 +203,7 @@ TEST_F(Shell, CertificateScriptIsWaitedForBeforeTheIconAndTheServer) {
 TEST_F(Shell, WithoutATrayHostItTellsTheUserAndEndsWithoutAServer) {
     Desktop().StopTrayHost();
     // Qt learns that the tray has gone from the X server's events.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    QTimer::singleShot(std::chrono::seconds(10), [] {});  // wakes the wait at the deadline
-    shell_test::Gui().ProcessEventsUntil([&] {
-        return !QSystemTrayIcon::isSystemTrayAvailable() ||
-               std::chrono::steady_clock::now() > deadline;
-    });
-    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    ASSERT_TRUE(probe.WaitUntil([] { return CTrayNotifyIcon::TrayHostAvailable() == FALSE; }));
     platform::VirtualClock clock;
     {
         const platform::ScopedClock useClock(clock);

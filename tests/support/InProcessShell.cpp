@@ -1,7 +1,5 @@
 #include "support/InProcessShell.h"
 
-#include <QApplication>
-#include <QMetaObject>
 #include <atomic>
 #include <cstdlib>
 #include <thread>
@@ -58,7 +56,7 @@ platform::GuiApplication& Gui() {
 }
 
 void OnGui(const std::function<void()>& call) {
-    QMetaObject::invokeMethod(qApp, call, Qt::BlockingQueuedConnection);
+    Gui().RunOnGui(call);
 }
 
 bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds patience) {

@@ -75,7 +75,7 @@ TEST_F(PasswordInputStack, TheRightPinOnTheCardKeepsTheCardConnected) {
         window.Click(kConfirm);
     });
     EXPECT_EQ(dialog.DoModal(), 0);
-    std::string password;
+    SecretString password;
     PasswordDialogGetPasswordDigits(dialog, password);
     EXPECT_EQ(password, kPassword);
     EXPECT_EQ(form.PIN, "123456");

@@ -145,9 +145,9 @@ protected:
     }
 
     std::string PasswordOf(const PasswordInputDialog& dialog) {
-        std::string digits;
+        SecretString digits;
         PasswordDialogGetPasswordDigits(dialog, digits);
-        return digits;
+        return std::string(digits.view());
     }
 
     transactionForm form;

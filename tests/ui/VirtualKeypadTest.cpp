@@ -54,7 +54,7 @@ TEST(VirtualKeypad, TokenOfAFixedKeyAndColumn) {
     for (int mode = 0; mode < CVKB::kRows; ++mode) {
         CVKB keypad;
         FixKeypad(keypad, mode);
-        std::string token;
+        SecretString token;
         ASSERT_EQ(keypad.GetKeyToken(0, token), 0);
         EXPECT_EQ(token, "98273994A5D33262");
         SecretString digits;
@@ -88,7 +88,7 @@ TEST(VirtualKeypad, PressedPositionsDecodeToTheDigitsTheyShowed) {
     KeypadTokens field;
     std::string expected;
     for (const int position : {3, 3, 9, 0, 5}) {
-        std::string token;
+        SecretString token;
         ASSERT_EQ(keypad.GetKeyToken(position, token), 0);
         field += token;
         expected += keypad.shown[position];
@@ -125,7 +125,7 @@ TEST(VirtualKeypad, EncodeRefusesWhatIsNotUpTo16DecimalDigits) {
 TEST(VirtualKeypad, TokensTakenBeforeANewLayoutReadUnderTheNewMode) {
     CVKB keypad;
     Ready(keypad);
-    std::string token;
+    SecretString token;
     keypad.GetKeyToken(4, token);
     const auto oldRows = keypad.rows;
     ASSERT_EQ(keypad.Generate(), 0);
@@ -140,7 +140,7 @@ TEST(VirtualKeypad, ForeignOrMalformedTokensDecodeToNothingUsable) {
     CVKB other;
     Ready(keypad);
     Ready(other);
-    std::string token;
+    SecretString token;
     other.GetKeyToken(1, token);
     SecretString digits = "stale";
     EXPECT_EQ(keypad.DecodeTokens(digits, token), 0);

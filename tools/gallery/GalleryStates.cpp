@@ -1,6 +1,5 @@
 #include "GalleryStates.h"
 
-#include <QImage>
 #include <memory>
 
 #include "KeypadShowcase.h"
@@ -9,6 +8,7 @@
 #include "confirm/OlmarAppConfirm.h"
 #include "confirm/OlmarFConfirm.h"
 #include "confirm/TransferConfirmVariants.h"
+#include "gdi/Picture.h"
 #include "postal/GiroToPassbookDialog.h"
 #include "postal/GiroTransferDialog.h"
 #include "postal/PassbookToBankDialog.h"
@@ -47,8 +47,7 @@ void GalleryShot::Shown(platform::WindowId id) {
 }
 
 void GalleryShot::Write(platform::WindowId id) {
-    const QImage image = host_->Grab(id);
-    written_ = !image.isNull() && image.save(QString::fromStdString(file_.string()), "PNG");
+    written_ = platform::SavePng(host_->Grab(id), file_);
 }
 
 namespace {

@@ -1,15 +1,17 @@
 // gallery TEMPLATE_ID OUTPUT_DIR: draws a dialog template of the program in each of its states
 // with the Qt host on the offscreen platform and writes one PNG a state into the folder.
 
-#include <QApplication>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 #include "GalleryStates.h"
+#include "qt/GuiApplication.h"
 #include "qt/QtWindowHost.h"
 #include "resources/templates/DialogTemplates.h"
 #include "window/Dialog.h"
@@ -89,15 +91,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    // Between two states no window is open; the gallery quits by itself when all are done.
-    QApplication::setQuitOnLastWindowClosed(false);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    platform::GuiApplication application(argc, argv, platform::StopSignals::Leave);
     platform::QtWindowHost qtHost;
     GalleryHost host(qtHost);
     platform::ScopedWindowHost install(host);
 
     int failures = 0;
+    std::atomic<bool> done{false};
     std::thread dialogs([&] {
         for (const gallery::GalleryState& state : StatesOf(templateId)) {
             const std::filesystem::path file =
@@ -114,10 +115,11 @@ int main(int argc, char** argv) {
                 ++failures;
             }
         }
-        QMetaObject::invokeMethod(
-            &application, [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+        done = true;
+        application.WakeUp();
     });
-    application.exec();
+    // Between two states no window is open; the gallery ends when all are done.
+    application.ProcessEventsUntil([&] { return done.load(); });
     dialogs.join();
     return failures == 0 ? 0 : 1;
 }

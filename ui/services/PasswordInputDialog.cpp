@@ -67,18 +67,15 @@ void PasswordDialogSetData(PasswordInputDialog& dialog, transactionForm* form) {
     dialog.readerName = form->readerName;
 }
 
-void PasswordDialogGetPasswordDigits(const PasswordInputDialog& dialog, std::string& digits) {
-    WipeText(digits);
+void PasswordDialogGetPasswordDigits(const PasswordInputDialog& dialog, SecretString& digits) {
     digits = dialog.passwordTokens.Digits(dialog.keypad);
 }
 
-void PasswordDialogGetPinDigits(const PasswordInputDialog& dialog, std::string& digits) {
-    WipeText(digits);
+void PasswordDialogGetPinDigits(const PasswordInputDialog& dialog, SecretString& digits) {
     digits = dialog.pinTokens.Digits(dialog.keypad);
 }
 
 INT_PTR PasswordInputDialog::DoModal() {
-    ended_ = false;
     const INT_PTR result = CDialog::DoModal();
     if (result != rc::kOk && form != nullptr) {
         WipeText(form->PIN);
@@ -86,17 +83,11 @@ INT_PTR PasswordInputDialog::DoModal() {
     return result;
 }
 
-void PasswordInputDialog::OnCancel() {
-    ended_ = true;
-    CDialog::OnCancel();
-}
-
 bool PasswordInputDialog::IsEnded() const {
-    return ended_ || platform::MessageLoop::Current().Queue()->StopRequested();
+    return HasEnded() || platform::MessageLoop::Current().Queue()->StopRequested();
 }
 
 void PasswordInputDialog::End(int result) {
-    ended_ = true;
     EndDialog(result);
 }
 
@@ -296,9 +287,8 @@ PasswordInputDialog::Step PasswordInputDialog::CheckPassword() {
         return Warn(variant.lengthWrong) ? Step::Stay : Step::Ended;
     }
     if (variant.passwordRules) {
-        std::string digits;
+        SecretString digits;
         PasswordDialogGetPasswordDigits(*this, digits);
-        WipeOnExit wipe(digits);
         if (password_rules::IsAllSameDigit(digits) || password_rules::IsAscendingRun(digits) ||
             password_rules::IsDescendingRun(digits)) {
             return Warn(kForbiddenPassword) ? Step::Stay : Step::Ended;
@@ -315,35 +305,18 @@ PasswordInputDialog::Step PasswordInputDialog::CheckPassword() {
 }
 
 PasswordInputDialog::Step PasswordInputDialog::CheckPin() {
-    std::string digits;
+    SecretString digits;
     PasswordDialogGetPinDigits(*this, digits);
-    WipeOnExit wipe(digits);
-    const pin_step::Verdict verdict =
-        pin_step::Check(readerType, *ifd, digits, pin_step::AfterAccept::KeepCard);
-    switch (verdict.outcome) {
-        case pin_step::Outcome::NotAsked:
-            WipeText(form->PIN);
-            return Step::Next;
-        case pin_step::Outcome::Missing:
-        case pin_step::Outcome::TooShort:
-        case pin_step::Outcome::Wrong:
-            if (!Warn(pin_step::Refusal(verdict.outcome))) {
-                return Step::Ended;
-            }
-            if (verdict.outcome == pin_step::Outcome::Missing) {
-                return Step::Stay;  // nothing to clear
-            }
-            SelectField(kPinField);
-            ClearField(kPinField);
-            return Step::Stay;
-        case pin_step::Outcome::Accepted:
-            form->PIN = digits;
-            return Step::Next;
-        case pin_step::Outcome::Ends:
-            End(verdict.result);
-            return Step::Ended;
-    }
-    return Step::Stay;
+    return pin_step::Follow(
+        pin_step::Check(readerType, *ifd, digits, pin_step::AfterAccept::KeepCard), digits,
+        form->PIN,
+        {.warn = [this](const char16_t* refusal) { return Warn(refusal); },
+         .clearPin =
+             [this] {
+                 SelectField(kPinField);
+                 ClearField(kPinField);
+             },
+         .end = [this](std::int32_t result) { End(result); }});
 }
 
 PasswordInputDialog::Step PasswordInputDialog::CheckVerifyCode() {
@@ -375,9 +348,7 @@ BOOL PasswordInputDialog::PreTranslateMessage(MSG* message) {
 }
 
 void PasswordInputDialog::OnTimer(UINT_PTR id) {
-    if (dialog_countdown::Tick(*this, countdownLabel, countdown)) {
-        ended_ = true;
-    }
+    dialog_countdown::Tick(*this, countdownLabel, countdown);
     CDialog::OnTimer(id);
 }
 

@@ -9,6 +9,7 @@
 #include "session/TransactionForm.h"
 #include "toolkit/ColorStatic.h"
 #include "toolkit/Countdown.h"
+#include "toolkit/InputStep.h"
 #include "toolkit/KeypadButton.h"
 #include "toolkit/KeypadField.h"
 #include "toolkit/PictureControl.h"
@@ -40,7 +41,6 @@ public:
     ~PasswordInputDialog() override;
 
     INT_PTR DoModal() override;
-    void OnCancel() override;
     BOOL PreTranslateMessage(MSG* message) override;
     void OnTimer(UINT_PTR id) override;
     HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor) override;
@@ -86,9 +86,9 @@ protected:
     BOOL OnInitDialog() override;
 
 private:
-    enum class Step { Next, Stay, Ended };
+    using Step = InputStep;
 
-    // Stand-in for the layer's query of an ended dialog: ended here, or a stop is ending it.
+    // Ended, or a stop is ending it.
     bool IsEnded() const;
     void End(int result);
     // A box with the row's caption and the warning icon; false when the dialog ended meanwhile.
@@ -106,13 +106,11 @@ private:
     Step CheckVerifyCode();
 
     bool keypadReady_ = false;
-    bool ended_ = false;
 };
 
 // Keeps the form, sets its transAmount to fourteen "0" and copies its readerType and readerName.
 void PasswordDialogSetData(PasswordInputDialog& dialog, transactionForm* form);
-// The digits of the password, decoded with the dialog's keypad (empty when they do not decode);
-// the caller wipes them.
-void PasswordDialogGetPasswordDigits(const PasswordInputDialog& dialog, std::string& digits);
+// The digits of the password, decoded with the dialog's keypad (empty when they do not decode).
+void PasswordDialogGetPasswordDigits(const PasswordInputDialog& dialog, SecretString& digits);
 // The same for the PIN.
-void PasswordDialogGetPinDigits(const PasswordInputDialog& dialog, std::string& digits);
+void PasswordDialogGetPinDigits(const PasswordInputDialog& dialog, SecretString& digits);

@@ -10,12 +10,11 @@ bool KeypadField::Append(const CVKB& keypad, int position) {
     if (IsFull()) {
         return false;
     }
-    std::string token;
+    SecretString token;
     if (keypad.GetKeyToken(position, token) != 0) {
         return false;
     }
     tokens += token;
-    WipeText(token);
     if (masked_) {
         mask += u'*';
     }
@@ -41,20 +40,19 @@ void KeypadField::Clear() {
     mask.Empty();
 }
 
-std::string KeypadField::Digits(const CVKB& keypad) const {
+SecretString KeypadField::Digits(const CVKB& keypad) const {
     SecretString digits;
     if (keypad.DecodeTokens(digits, tokens) != 0) {
-        return {};
+        digits.clear();
     }
-    return std::string(digits.view());
+    return digits;
 }
 
 int KeypadField::Draw(const CVKB& keypad, bool active, bool randomFont) {
     if (masked_) {
         return display_->DrawField(display_->Bitmap, mask, width_, randomFont, active);
     }
-    std::string digits = Digits(keypad);
-    WipeOnExit wipe(digits);
+    const SecretString digits = Digits(keypad);
     return display_->DrawField(display_->Bitmap, CString::FromUtf8(digits), width_, randomFont,
                                active);
 }

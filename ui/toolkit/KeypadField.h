@@ -1,8 +1,7 @@
 #pragma once
 
-#include <string>
-
 #include "base/CString.h"
+#include "base/SecretText.h"
 #include "toolkit/PictureControl.h"
 #include "toolkit/VirtualKeypad.h"
 
@@ -28,8 +27,8 @@ public:
     // Drops the last digit; false when there is none.
     bool Back();
     void Clear();
-    // The digits as the keypad reads the tokens; the caller wipes them.
-    std::string Digits(const CVKB& keypad) const;
+    // The digits as the keypad reads the tokens (empty when they do not decode).
+    SecretString Digits(const CVKB& keypad) const;
 
     // Draws the display: the mask, or the decoded digits, padded to the field's width. 0, or -1
     // when the picture cannot be drawn.

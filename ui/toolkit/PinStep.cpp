@@ -51,4 +51,32 @@ Verdict Check(std::string_view readerType, IfdContext& ifd, std::string_view dig
     return {Outcome::Ends, rc::CardStatusResult(sw)};
 }
 
+InputStep Follow(const Verdict& verdict, std::string_view digits, SecretString& formPin,
+                 const VerdictHandling& handling) {
+    switch (verdict.outcome) {
+        case Outcome::NotAsked:
+            if (!handling.keepPinWhenNotAsked) {
+                formPin.clear();
+            }
+            return InputStep::Next;
+        case Outcome::Missing:
+        case Outcome::TooShort:
+        case Outcome::Wrong:
+            if (!handling.warn(Refusal(verdict.outcome))) {
+                return InputStep::Ended;
+            }
+            if (verdict.outcome != Outcome::Missing) {  // nothing to clear when missing
+                handling.clearPin();
+            }
+            return InputStep::Stay;
+        case Outcome::Accepted:
+            formPin = digits;
+            return InputStep::Next;
+        case Outcome::Ends:
+            handling.end(verdict.result);
+            return InputStep::Ended;
+    }
+    return InputStep::Stay;
+}
+
 }  // namespace pin_step

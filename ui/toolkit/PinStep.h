@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
+#include "base/SecretText.h"
 #include "session/IfdContext.h"
+#include "toolkit/InputStep.h"
 
 // The check of a PIN typed on the keypad, before a transfer input is accepted.
 namespace pin_step {
@@ -43,5 +46,20 @@ bool AsksForPin(std::string_view readerType);
 // PIN disconnects it when the policy says so.
 Verdict Check(std::string_view readerType, IfdContext& ifd, std::string_view digits,
               AfterAccept after);
+
+// The dialog's side of a verdict: whether the form keeps its PIN when the reader takes it, the
+// box of a refusal (false when the dialog ended meanwhile), the PIN field emptied for another try,
+// and the dialog ended with a code.
+struct VerdictHandling {
+    bool keepPinWhenNotAsked = false;
+    std::function<bool(const char16_t* refusal)> warn;
+    std::function<void()> clearPin;
+    std::function<void(std::int32_t result)> end;
+};
+
+// Acts on the verdict on the typed digits: an accepted PIN goes to the form's PIN; a refusal is
+// shown and, unless no digit was typed, the field emptied; an ending ends the dialog.
+InputStep Follow(const Verdict& verdict, std::string_view digits, SecretString& formPin,
+                 const VerdictHandling& handling);
 
 }  // namespace pin_step

@@ -27,13 +27,13 @@ const char16_t* AccountMissingRefusal(AccountRule rule) {
                                        : transfer_text::kAccountMissing;
 }
 
-std::string NormalisedAccount(AccountRule rule, std::string digits) {
+SecretString NormalisedAccount(AccountRule rule, std::string_view digits) {
     if (rule != AccountRule::Passbook14To16) {
         return digits;
     }
     const std::size_t zeros = digits.size() == 15 ? 1 : digits.size() == 16 ? 2 : 0;
-    if (zeros > 0 && digits.compare(0, zeros, std::string(zeros, '0')) == 0) {
-        digits.erase(0, zeros);
+    if (zeros > 0 && digits.substr(0, zeros).find_first_not_of('0') == std::string_view::npos) {
+        digits.remove_prefix(zeros);
     }
     return digits;
 }

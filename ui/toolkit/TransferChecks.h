@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/CString.h"
+#include "base/SecretText.h"
 
 // The checks of a transfer input that need no window: account rules, amount limits and the
 // verification code.
@@ -30,7 +31,7 @@ const char16_t* AccountLengthRefusal(AccountRule rule, std::size_t digits);
 // Whether the check digits of an account whose length passed are right.
 bool AccountCheckDigitsPass(AccountRule rule, const CString& digits);
 // The account as stored, once its length passed: the zeros the rule cuts removed.
-std::string NormalisedAccount(AccountRule rule, std::string digits);
+SecretString NormalisedAccount(AccountRule rule, std::string_view digits);
 // The message for a normalised account whose content is refused (its prefix or its check
 // digits), or null when it passes; the refusal also clears the PIN.
 const char16_t* AccountContentRefusal(AccountRule rule, const CString& digits);

@@ -202,7 +202,6 @@ int TransferInputDialog::PostalField(int number) const {
 }
 
 INT_PTR TransferInputDialog::DoModal() {
-    ended_ = false;
     const INT_PTR result = CDialog::DoModal();
     if (result != rc::kOk && form != nullptr) {
         WipeText(form->PIN);
@@ -210,17 +209,11 @@ INT_PTR TransferInputDialog::DoModal() {
     return result;
 }
 
-void TransferInputDialog::OnCancel() {
-    ended_ = true;
-    CDialog::OnCancel();
-}
-
 bool TransferInputDialog::IsEnded() const {
-    return ended_ || platform::MessageLoop::Current().Queue()->StopRequested();
+    return HasEnded() || platform::MessageLoop::Current().Queue()->StopRequested();
 }
 
 void TransferInputDialog::End(int result) {
-    ended_ = true;
     EndDialog(result);
 }
 
@@ -793,9 +786,7 @@ BOOL TransferInputDialog::PreTranslateMessage(MSG* message) {
 }
 
 void TransferInputDialog::OnTimer(UINT_PTR id) {
-    if (dialog_countdown::Tick(*this, countdownLabel, countdown)) {
-        ended_ = true;
-    }
+    dialog_countdown::Tick(*this, countdownLabel, countdown);
     CDialog::OnTimer(id);
 }
 
@@ -820,19 +811,19 @@ HBRUSH TransferInputDialog::OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor) {
     return dialogBrush;
 }
 
-std::string TransferInputDialog::GetAccountDigits() const {
+SecretString TransferInputDialog::GetAccountDigits() const {
     SecretString digits;
     if (keypad.DecodeTokens(digits, accountTokens) != 0) {
-        return {};
+        digits.clear();
     }
-    return std::string(digits.view());
+    return digits;
 }
 
-std::string TransferInputDialog::GetAmountDigits() const {
+SecretString TransferInputDialog::GetAmountDigits() const {
     return amountTokens.Digits(keypad);
 }
 
-std::string TransferInputDialog::GetPinDigits() const {
+SecretString TransferInputDialog::GetPinDigits() const {
     return pinTokens.Digits(keypad);
 }
 
@@ -894,11 +885,10 @@ TransferInputDialog::Step TransferInputDialog::RunStep(ConfirmStep step) {
 }
 
 TransferInputDialog::Step TransferInputDialog::CheckAntiFraud() {
-    std::string digits = GetAccountDigits();
-    WipeOnExit wipe(digits);
+    const SecretString digits = GetAccountDigits();
     constexpr std::size_t kWatchLength = 9;
     if (transfereeSource == 1 || digits.size() <= 8 || warningText.size() != kWatchLength ||
-        digits.find(warningText) == std::string::npos) {
+        digits.view().find(warningText) == std::string_view::npos) {
         return Step::Next;
     }
     AlertBox box;
@@ -918,40 +908,17 @@ TransferInputDialog::Step TransferInputDialog::CheckAntiFraud() {
 }
 
 TransferInputDialog::Step TransferInputDialog::CheckPin() {
-    std::string digits = GetPinDigits();
-    WipeOnExit wipe(digits);
-    const pin_step::Verdict verdict =
-        pin_step::Check(readerType, *ifd, digits, variant.afterPinAccept);
-    switch (verdict.outcome) {
-        case pin_step::Outcome::NotAsked:
-            if (!variant.pinKeptWhenNotAsked) {
-                WipeText(form->PIN);
-            }
-            return Step::Next;
-        case pin_step::Outcome::Missing:
-        case pin_step::Outcome::TooShort:
-        case pin_step::Outcome::Wrong:
-            if (!Warn(pin_step::Refusal(verdict.outcome))) {
-                return Step::Ended;
-            }
-            if (verdict.outcome == pin_step::Outcome::Missing) {
-                return Step::Stay;  // nothing to clear
-            }
-            RefuseField(kPinField);
-            return Step::Stay;
-        case pin_step::Outcome::Accepted:
-            form->PIN = digits;
-            return Step::Next;
-        case pin_step::Outcome::Ends:
-            End(verdict.result);
-            return Step::Ended;
-    }
-    return Step::Stay;
+    const SecretString digits = GetPinDigits();
+    return pin_step::Follow(pin_step::Check(readerType, *ifd, digits, variant.afterPinAccept),
+                            digits, form->PIN,
+                            {.keepPinWhenNotAsked = variant.pinKeptWhenNotAsked,
+                             .warn = [this](const char16_t* refusal) { return Warn(refusal); },
+                             .clearPin = [this] { RefuseField(kPinField); },
+                             .end = [this](std::int32_t result) { End(result); }});
 }
 
 TransferInputDialog::Step TransferInputDialog::CheckAccount() {
-    std::string digits = GetAccountDigits();
-    WipeOnExit wipe(digits);
+    SecretString digits = GetAccountDigits();
     if (digits.empty()) {
         return Warn(AccountMissingRefusal(variant.accountRule)) ? Step::Stay : Step::Ended;
     }
@@ -962,7 +929,7 @@ TransferInputDialog::Step TransferInputDialog::CheckAccount() {
         RefuseField(kAccountField);
         return Step::Stay;
     }
-    digits = NormalisedAccount(variant.accountRule, std::move(digits));
+    digits = NormalisedAccount(variant.accountRule, digits);
     if (const char16_t* refusal =
             AccountContentRefusal(variant.accountRule, CString::FromUtf8(digits))) {
         if (!Warn(refusal)) {
@@ -981,8 +948,7 @@ TransferInputDialog::Step TransferInputDialog::CheckAccount() {
 }
 
 TransferInputDialog::Step TransferInputDialog::CheckAmount() {
-    std::string digits = GetAmountDigits();
-    WipeOnExit wipe(digits);
+    const SecretString digits = GetAmountDigits();
     if (digits.empty()) {
         return Warn(transfer_text::kAmountMissing) ? Step::Stay : Step::Ended;
     }
@@ -993,7 +959,7 @@ TransferInputDialog::Step TransferInputDialog::CheckAmount() {
         RefuseField(kAmountField);
         return Step::Stay;
     }
-    amount_ = digits.substr(digits.find_first_not_of('0'));
+    amount_ = digits.view().substr(digits.view().find_first_not_of('0'));
     form->transAmount = amount_;
     return Step::Next;
 }
@@ -1072,9 +1038,7 @@ void TransferInputDialog::StoreSourceAccount() {
 
 void TransferInputDialog::WriteFinally() {
     if (variant.finalPin) {
-        std::string digits = GetPinDigits();
-        form->PIN = digits;
-        WipeText(digits);
+        form->PIN = GetPinDigits();
     }
     if (variant.finalAccount) {
         form->DepositAccount = account_;

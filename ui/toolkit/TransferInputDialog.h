@@ -10,6 +10,7 @@
 #include "session/TransactionForm.h"
 #include "toolkit/ColorStatic.h"
 #include "toolkit/Countdown.h"
+#include "toolkit/InputStep.h"
 #include "toolkit/KeypadButton.h"
 #include "toolkit/KeypadField.h"
 #include "toolkit/PictureControl.h"
@@ -60,7 +61,6 @@ public:
     int SetFromAccountList(const std::vector<std::string>& accounts);
 
     INT_PTR DoModal() override;
-    void OnCancel() override;
     BOOL PreTranslateMessage(MSG* message) override;
     void OnTimer(UINT_PTR id) override;
     HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT ctlColor) override;
@@ -84,9 +84,9 @@ public:
     void OnSelChangeBankCode();
 
     // The digits of the fields; the caller wipes them.
-    std::string GetAccountDigits() const;
-    std::string GetAmountDigits() const;
-    std::string GetPinDigits() const;
+    SecretString GetAccountDigits() const;
+    SecretString GetAmountDigits() const;
+    SecretString GetPinDigits() const;
 
     const TransferVariant& variant;
 
@@ -156,9 +156,9 @@ protected:
     BOOL OnInitDialog() override;
 
 private:
-    enum class Step { Next, Stay, Ended };
+    using Step = InputStep;
 
-    // Stand-in for the layer's query of an ended dialog: ended here, or a stop is ending it.
+    // Ended, or a stop is ending it.
     bool IsEnded() const;
     void End(int result);
     // A warning box with an empty caption; false when the dialog ended meanwhile.
@@ -204,7 +204,6 @@ private:
     void WriteFinally();
 
     bool keypadReady_ = false;
-    bool ended_ = false;
-    std::string account_;  // the digits accepted by the last confirmation
-    std::string amount_;
+    SecretString account_;  // the digits accepted by the last confirmation
+    SecretString amount_;
 };

@@ -93,7 +93,7 @@ int CVKB::Generate() {
     return 0;
 }
 
-int CVKB::GetKeyToken(int position, std::string& token) const {
+int CVKB::GetKeyToken(int position, SecretString& token) const {
     if (position < 0 || position >= kPositions) {
         return -1;
     }

@@ -36,7 +36,7 @@ public:
     int Generate();
 
     // The 16 token characters of a position (0 to 9). 0, or -1 for another position.
-    int GetKeyToken(int position, std::string& token) const;
+    int GetKeyToken(int position, SecretString& token) const;
 
     // One digit character per whole token, as the current layout reads it: a token that does not
     // decrypt ends the digits. Characters past the last whole token are ignored. 0, or -1 (nothing

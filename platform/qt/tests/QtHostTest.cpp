@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,7 +12,10 @@
 #include <QTimer>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
 #include "gdi/Bitmap.h"
@@ -91,7 +96,7 @@ TEST_F(QtHost, ControlsSitAtTheirPixelRectangles) {
     EXPECT_FALSE(host.ControlWidget(id, IDOK)->isVisible());
     EXPECT_EQ(static_cast<QPushButton*>(host.ControlWidget(id, test_dialog::kConfirm))->text(),
               QString::fromUtf8("確認\nENTER"));
-    EXPECT_EQ(host.Grab(id).size(), QSize(400, 300));
+    EXPECT_EQ(host.Grab(id).Size(), (CSize{400, 300}));
     window->close();
     EXPECT_EQ(Result(), IDCANCEL);
 }
@@ -236,6 +241,21 @@ TEST(Picture, DecodesAJpegCompiledIn) {
     ASSERT_TRUE(picture.has_value());
     EXPECT_EQ(picture->Size(), (CSize{450, 95}));
     EXPECT_EQ(picture->Colour(10, 10), RGB(255, 255, 255));
+}
+
+TEST(Picture, SavesAPngThatDecodesToTheSamePixels) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("picture-" + std::to_string(getpid()) + ".png");
+    platform::Bitmap drawn(3, 2, 0xFF102030);
+    drawn.SetPixel(2, 1, 0xFFFFFFFF);
+    EXPECT_FALSE(platform::SavePng(platform::Bitmap(), file));
+    ASSERT_TRUE(platform::SavePng(drawn, file));
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    std::filesystem::remove(file);
+    ASSERT_GT(bytes.size(), 26U);
+    EXPECT_EQ(bytes[25], 2) << "an opaque picture has no alpha channel";
+    EXPECT_EQ(platform::DecodePicture(bytes), drawn);
 }
 
 }  // namespace
