@@ -13,9 +13,9 @@
 #include <memory>
 #include <thread>
 
+#include "XcbApplication.h"
 #include "qt/QtWindowHost.h"
 #include "support/TestDialog.h"
-#include "support/XcbApplication.h"
 
 using test_dialog::TestDialog;
 
