@@ -48,7 +48,7 @@ protected:
     std::future<std::string> Send(const std::string& request) const {
         return std::async(std::launch::async, [url = Url(), request] {
             CurlClient client(RunningServer::CaFile());
-            return client.Post(url, request).body;
+            return client.Send("POST", url, request, {}, 60000).body;
         });
     }
 
