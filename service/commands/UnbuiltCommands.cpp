@@ -49,23 +49,4 @@ std::int32_t FidoVerifyOB(CATMUtility&, V, S) {
     return rc::kException;
 }
 
-std::int32_t CommACCT_Set(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t CommACCT_Add(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t OlmarAppCert(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t CardLess_Apply(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t CardLess_Reset(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t BondingDevice_Apply(CATMUtility&, V, S) {
-    return rc::kException;
-}
-
 }  // namespace commands
