@@ -53,7 +53,8 @@ Exchange OverHttps(RunningServer& server) {
     auto client = std::make_shared<CurlClient>(RunningServer::CaFile());
     const std::string url = server.Url("https", "/service");
     return [client, url](const std::string& request) {
-        const CurlClient::Response response = client->Post(url, request);
+        // A transfer waits for the customer's dialogs and card.
+        const CurlClient::Response response = client->Send("POST", url, request, {}, 60000);
         return response.status == 200 ? response.body : "HTTP " + std::to_string(response.status);
     };
 }

@@ -53,7 +53,7 @@ protected:
         const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/";
         return std::async(std::launch::async, [url, request] {
             CurlClient client(RunningServer::CaFile());
-            return client.Post(url, request).body;
+            return client.Send("POST", url, request, {}, 60000).body;  // the dialogs take a while
         });
     }
 
