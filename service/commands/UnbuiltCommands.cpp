@@ -9,46 +9,6 @@ using S = std::string&;
 
 namespace commands {
 
-std::int32_t Inquiry(CATMUtility&, V, S, S) {
-    return rc::kException;
-}
-std::int32_t DadaAccount(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t TransOLMAR(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t TransMAC(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t Transfer(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t Tax(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t DadaPayment(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t AccountSetting(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t WideFee(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t VisaRenewal(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t VisaActivate(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t FidoVerify(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t FidoVerifyOB(CATMUtility&, V, S) {
-    return rc::kException;
-}
-
 std::int32_t Transfer_V2(CATMUtility&, V, S) {
     return rc::kException;
 }
