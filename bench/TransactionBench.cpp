@@ -1,4 +1,4 @@
-// The transaction engine: building and sealing a message of each layout, and each built operation
+// The transaction engine: building and sealing a message of each layout, and each operation
 // on the in-process card stack under the virtual clock (so without the 300 ms settle pause of the
 // PIN check), with the commands it sends.
 // Usage: transaction_bench [runs, default 10000]
@@ -36,7 +36,7 @@ void Print(const std::string& name, std::vector<double> values, const std::strin
 transactionForm FilledForm() {
     transactionForm form;
     for (const FormField& field : FormFields()) {
-        form.*field.member = std::string(field.name) + "-0123456789";
+        SetFieldText(form, field, std::string(field.name) + "-0123456789");
     }
     form.sessionId = "SESSION-0123456789ABCDEF0123456789";
     form.TaxType = "15050";
@@ -108,6 +108,15 @@ void Payment(transactionForm& form) {
     form.TaxUnit = "331";
 }
 
+// A service application after its dialogs: the password in UserDefine.
+void Application(transactionForm& form) {
+    form.TAC_ID = "P116A9";
+    form.TXCode = "2581";
+    form.transAmount = "00000000000000";
+    form.CustomerId = "A123456789";
+    form.UserDefine = "135790";
+}
+
 void BenchOperations(int runs) {
     const struct {
         const char* name;
@@ -148,6 +157,31 @@ void BenchOperations(int runs) {
          Payment},
         {"TransMAC", Plain<&CTransaction::TransMAC>, Payment},
         {"VisaActivate", Plain<&CTransaction::VisaActivate>, Payment},
+        {"DadaAccount", Plain<&CTransaction::DadaAccount>,
+         [](transactionForm& f) {
+             f.TAC_ID = "D38713";
+             f.UserDefine = "0223456789;Taipei;someone@example.com";
+         }},
+        {"AccountSetting", Plain<&CTransaction::AccountSetting>,
+         [](transactionForm& f) { f.TAC_ID = "P116A3"; }},
+        {"OlmarAppCert", Plain<&CTransaction::OlmarAppCert>, Application},
+        {"CardLess", Plain<&CTransaction::CardLess>, Application},
+        {"BondingDevice", Plain<&CTransaction::BondingDevice>, Application},
+        {"FidoVerify", Plain<&CTransaction::FidoVerify>,
+         [](transactionForm& f) {
+             f.OutAccount = "0000012345678908";
+             f.TXCode = "2590";
+             f.transAmount = "0000000000000000";
+         }},
+        {"FidoVerifyOB", Plain<&CTransaction::FidoVerifyOB>,
+         [](transactionForm& f) {
+             f.PIN = "";
+             f.TXCode = "2566";
+             f.TAC_ID = "2566";
+             f.FidoOBCode1 = "01";
+             f.FidoOBCode2 = "02";
+             f.CustomerId = "A123456789";
+         }},
     };
     std::printf("operation on the fake        median us     p99 us\n");
     for (const auto& operation : operations) {

@@ -36,6 +36,17 @@ void CTransaction::RestartConnection() {
     IFD_ConnectReader(*ifd);
 }
 
+std::int32_t CTransaction::ReachFidoCard(const transactionForm& form, bool prompt) {
+    if (!IsPinGiven(form.PIN)) {
+        return RefreshReader();
+    }
+    if (prompt) {
+        return PromptCardInOut();
+    }
+    RestartConnection();
+    return 0;
+}
+
 std::int32_t CTransaction::CheckSameCard(const transactionForm& form) {
     CardIdentity card;
     card.OutAccount = form.OutAccount;

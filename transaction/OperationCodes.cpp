@@ -43,6 +43,19 @@ constexpr std::array<Row, 7> kPaymentKinds{{
     {"P014AD", "2581"},
 }};
 
+constexpr std::array<Row, 4> kAccountServiceKinds{{
+    {"P116A1", "2584"},
+    {"P116A2", "2584"},
+    {"D38713", "2584"},
+    {"P116A4", "2581"},
+}};
+
+constexpr std::array<Row, 3> kAccountSettingKinds{{
+    {"P116A3", "2581"},
+    {"P116A5", "2581"},
+    {"P116A6", "2581"},
+}};
+
 constexpr std::array<std::string_view, 6> kBillNumberKinds{"P014A5", "P014AB", "P014A9",
                                                            "P014AA", "P014AC", "P014AD"};
 
@@ -121,6 +134,14 @@ std::optional<std::string_view> PaymentCode(std::string_view tacId) {
 bool PaymentNeedsBillNumber(std::string_view tacId) {
     return std::find(kBillNumberKinds.begin(), kBillNumberKinds.end(), tacId) !=
            kBillNumberKinds.end();
+}
+
+std::optional<std::string_view> AccountServiceCode(std::string_view tacId) {
+    return Lookup(kAccountServiceKinds, tacId);
+}
+
+std::optional<std::string_view> AccountSettingCode(std::string_view tacId) {
+    return Lookup(kAccountSettingKinds, tacId);
 }
 
 std::string TaxBillNumber(std::string_view cardBank, std::string_view taxType,

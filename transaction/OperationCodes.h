@@ -41,6 +41,11 @@ std::optional<std::string_view> PaymentCode(std::string_view tacId);
 // Whether the kind of postal payment needs a bill number in CancelNumber.
 bool PaymentNeedsBillNumber(std::string_view tacId);
 
+// The record code of an account service by its kind; none: four zero bytes, TXCode as it is.
+std::optional<std::string_view> AccountServiceCode(std::string_view tacId);
+// The code of an account setting by its kind; none for a kind it does not support.
+std::optional<std::string_view> AccountSettingCode(std::string_view tacId);
+
 // The bill number of a tax payment as the record and the message carry it.
 std::string TaxBillNumber(std::string_view cardBank, std::string_view taxType,
                           std::string billNumber, std::string_view taxUnit);

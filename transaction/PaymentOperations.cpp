@@ -12,10 +12,6 @@
 
 namespace {
 
-bool HasPin(const transactionForm& form) {
-    return !form.PIN.empty() && form.PIN != "null";
-}
-
 bool EqualsIgnoringCase(std::string_view text, std::string_view other) {
     return std::equal(text.begin(), text.end(), other.begin(), other.end(), [](char a, char b) {
         return std::tolower(static_cast<unsigned char>(a)) ==
@@ -137,7 +133,7 @@ std::int32_t CTransaction::TransOLMAR(transactionForm& form, std::string& output
         },
         [&] { return ReadCardData(form, form.AccountIndex); },
         [&] {
-            if (!HasPin(form)) {
+            if (!IsPinGiven(form.PIN)) {
                 return RefreshReader();
             }
             if (!reinsert) {
@@ -166,7 +162,7 @@ std::int32_t CTransaction::TransMAC(transactionForm& form, std::string& output) 
             return RefreshReader();
         },
         [&] { return ReadCardData(form, form.AccountIndex); },
-        [&] { return HasPin(form) ? VerifyPIN(form.PIN) : RefreshReader(); },
+        [&] { return IsPinGiven(form.PIN) ? VerifyPIN(form.PIN) : RefreshReader(); },
         [&] {
             AmountWithCentsTo16(form);
             return WriteRecord(form, record::EbcdicRecord64,

@@ -59,9 +59,13 @@ std::int32_t CTransaction::RunSteps(std::initializer_list<Step> steps) {
     }
 }
 
+bool CTransaction::IsPinGiven(std::string_view pin) {
+    return !pin.empty() && pin != "null";
+}
+
 std::int32_t CTransaction::VerifyPIN(const SecretString& pin) {
     try {
-        if (pin.empty() || pin == "null") {
+        if (!IsPinGiven(pin)) {
             return 0;
         }
         std::uint32_t status = 0;
@@ -81,6 +85,13 @@ std::int32_t CTransaction::VerifyPIN(const SecretString& pin) {
 }
 
 std::int32_t CTransaction::ReadCardData(CardIdentity& block, std::string_view accountIndex) {
+    bool selectedUsed = false;
+    return ReadCardData(block, accountIndex, selectedUsed);
+}
+
+std::int32_t CTransaction::ReadCardData(CardIdentity& block, std::string_view accountIndex,
+                                        bool& selectedUsed) {
+    selectedUsed = false;
     try {
         std::string primary;
         std::string selected;
@@ -103,7 +114,8 @@ std::int32_t CTransaction::ReadCardData(CardIdentity& block, std::string_view ac
             block.IssuerId = issuerId;
             block.IssuerRemark = remark;
             block.IssuerAccount = primary;
-            if (!IsUnusedAccountRecord(selected)) {
+            selectedUsed = !IsUnusedAccountRecord(selected);
+            if (selectedUsed) {
                 block.OutAccount = selected;
             }
             if (block.OutAccount.empty()) {

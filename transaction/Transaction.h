@@ -71,6 +71,12 @@ public:
 private:
     using Step = std::function<std::int32_t()>;
 
+    // Whether a PIN text asks for a PIN check: neither empty nor "null".
+    static bool IsPinGiven(std::string_view pin);
+    // The card read that also tells whether the selected record holds an account (when it does
+    // not, OutAccount keeps its value).
+    std::int32_t ReadCardData(CardIdentity& block, std::string_view accountIndex,
+                              bool& selectedUsed);
     // The steps in order: the first non-zero result ends the operation; an exception gives 99.
     static std::int32_t RunSteps(std::initializer_list<Step> steps);
 
@@ -85,8 +91,23 @@ private:
     std::int32_t RefreshReader();
     std::int32_t PromptCardInOut();
     void RestartConnection();
+    // The FIDO checks' way to the card: with a PIN the prompt (when asked for) or the restart,
+    // without one the reader refresh.
+    std::int32_t ReachFidoCard(const transactionForm& form, bool prompt);
     // PackedRecord64 with TXCode, transAmount, the counter account and OutAccount, written.
     std::int32_t WritePackedRecord(transactionForm& form, std::string_view counterAccount);
+    // PackedRecord64 of an account service: the code, fourteen zero digits, OutAccount as counter
+    // and debit account, written.
+    std::int32_t WriteAccountRecord(transactionForm& form, std::string_view code,
+                                    WriteFailureText failureText);
+    // The PIN block an application puts in place of the password in UserDefine; empty when the
+    // form's values cannot make one.
+    using PinBlockMaker = std::string (*)(const transactionForm&, const BuildSettings&);
+    // The service applications: the card signs for its primary account with DepositAccount as
+    // counter account. The block, when there is one, is made before the write (99 when it cannot
+    // be) and replaces UserDefine after it.
+    std::int32_t SignApplication(transactionForm& form, std::string& output,
+                                 PinBlockMaker makeBlock);
     // The card's renewal and activation: the card signs for its own account, then the builder.
     std::int32_t SignOwnAccount(transactionForm& form, std::string& output, MessageBuilder builder);
     // After a re-insert: 9940 when the card now in the reader is not the form's.

@@ -139,8 +139,8 @@ struct EntryList {
     bool zeroAfterListed;  // a read that does not deliver counts 0 once an entry is listed
 };
 
-std::int32_t ListEntries(IfdContext& ifd, const EntryList& list,
-                         std::vector<std::string>& entries) {
+std::int32_t ListEntries(IfdContext& ifd, const EntryList& list, std::vector<std::string>& entries,
+                         std::vector<int>* records = nullptr) {
     std::int32_t result = 0;
     for (int record = list.first; record <= list.last; ++record) {
         std::string entry;
@@ -148,6 +148,9 @@ std::int32_t ListEntries(IfdContext& ifd, const EntryList& list,
             ReadField(ifd, static_cast<std::uint8_t>(record), list.field, entry, result);
         if (delivered && !IsEmptyEntry(entry, list.field.whole)) {
             entries.push_back(entry);
+            if (records != nullptr) {
+                records->push_back(record);
+            }
         }
         if (!delivered && list.zeroAfterListed && !entries.empty()) {
             result = 0;
@@ -276,13 +279,14 @@ bool IsUnusedAccountRecord(const std::string& text) {
     return IsEmptyEntry(text, kAccountWidth);
 }
 
-std::int32_t FISC_ListAccounts(IfdContext& ifd, std::vector<std::string>& accounts) {
+std::int32_t FISC_ListAccounts(IfdContext& ifd, std::vector<std::string>& accounts,
+                               std::vector<int>* records) {
     const std::int32_t result = SelectIntoLastSW(ifd, kIssuerFile);
     if (result != 0) {
         return result;
     }
     return ListEntries(ifd, {kFirstAccountRecord, kLastAccountRecord, kAccountField, true},
-                       accounts);
+                       accounts, records);
 }
 
 std::int32_t FISC_ListRecords1002(IfdContext& ifd, std::vector<std::string>& entries) {

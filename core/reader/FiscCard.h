@@ -69,8 +69,10 @@ bool IsUnusedAccountRecord(const std::string& text);
 
 // Appends the accounts of records 3 to 10 of 1001 that are not empty (blank, or sixteen zero
 // digits). A record that does not deliver is passed over; the result is that of the last read,
-// taken as 0 when the list holds an account.
-std::int32_t FISC_ListAccounts(IfdContext& ifd, std::vector<std::string>& accounts);
+// taken as 0 when the list holds an account. records (when given) receives the record number of
+// each account appended.
+std::int32_t FISC_ListAccounts(IfdContext& ifd, std::vector<std::string>& accounts,
+                               std::vector<int>* records = nullptr);
 
 // Appends the agreed accounts of records 1 to 8 of 1002 that are not empty (blank, or
 // twenty-four zero digits). A status word other than 9000 for the select lists nothing and

@@ -55,4 +55,6 @@ public:
     std::string ReplyDisplayOption;
     RequestRecord Request;
     std::string FraudWatchText;
+    // The form as "Transfer_V3" left it, kept while its activity lasts.
+    transactionForm ActivityForm;
 };

@@ -1,5 +1,6 @@
 #include "base/DebugOutput.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,17 +25,31 @@ struct Sink {
     DebugCapture* capture = nullptr;
     bool opened = false;
     std::unique_ptr<std::FILE, FileCloser> file;
+    // Whether the target is known and whether output goes anywhere: read without the mutex, so
+    // that a silent trace costs no lock. Written under the mutex.
+    std::atomic<bool> resolved{false};
+    std::atomic<bool> active{false};
 
     std::FILE* Target() {
         if (!opened) {
             opened = true;
             const char* where = std::getenv("ATM_DEBUG_OUTPUT");
-            if (where == nullptr || *where == '\0') {
-                return nullptr;
+            if (where != nullptr && *where != '\0') {
+                file.reset(std::strcmp(where, "stderr") == 0 ? stderr : std::fopen(where, "ab"));
             }
-            file.reset(std::strcmp(where, "stderr") == 0 ? stderr : std::fopen(where, "ab"));
+            resolved.store(true, std::memory_order_release);
+            UpdateActive();
         }
         return file.get();
+    }
+
+    void SetCapture(DebugCapture* innermost) {
+        capture = innermost;
+        UpdateActive();
+    }
+
+    void UpdateActive() {
+        active.store(capture != nullptr || file != nullptr, std::memory_order_release);
     }
 };
 
@@ -49,13 +64,13 @@ DebugCapture::DebugCapture() {
     Sink& sink = TheSink();
     const std::lock_guard lock(sink.mutex);
     outer_ = sink.capture;
-    sink.capture = this;
+    sink.SetCapture(this);
 }
 
 DebugCapture::~DebugCapture() {
     Sink& sink = TheSink();
     const std::lock_guard lock(sink.mutex);
-    sink.capture = outer_;
+    sink.SetCapture(outer_);
 }
 
 std::string DebugCapture::Text() const {
@@ -70,11 +85,14 @@ void DebugCapture::Clear() {
 
 bool DebugOutputActive() {
     Sink& sink = TheSink();
-    const std::lock_guard lock(sink.mutex);
-    return sink.capture != nullptr || sink.Target() != nullptr;
+    if (!sink.resolved.load(std::memory_order_acquire)) {
+        const std::lock_guard lock(sink.mutex);
+        sink.Target();
+    }
+    return sink.active.load(std::memory_order_acquire);
 }
 
-void WriteDebugOutput(const std::string& bytes) {
+void WriteDebugOutput(std::string_view bytes) {
     Sink& sink = TheSink();
     const std::lock_guard lock(sink.mutex);
     if (sink.capture != nullptr) {
@@ -92,7 +110,7 @@ void WriteDebugOutput(const std::string& bytes) {
 }  // namespace platform
 
 void OutputDebugStringA(const char* text) {
-    if (text != nullptr) {
+    if (text != nullptr && platform::DebugOutputActive()) {
         platform::WriteDebugOutput(text);
     }
 }

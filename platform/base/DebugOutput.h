@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Stand-ins for the debugger output of the service's traces. Silent unless the environment
 // variable ATM_DEBUG_OUTPUT names where the lines go: a file path (appended to) or "stderr".
@@ -30,9 +31,9 @@ private:
     DebugCapture* outer_;
     std::string text_;
 
-    friend void WriteDebugOutput(const std::string& bytes);
+    friend void WriteDebugOutput(std::string_view bytes);
 };
 
-void WriteDebugOutput(const std::string& bytes);
+void WriteDebugOutput(std::string_view bytes);
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 #include "gdi/GdiObjects.h"
@@ -100,6 +101,35 @@ private:
     QPixmap face_;
     QPixmap pressed_;
 };
+
+// The cells of a list view with grid lines: a line along the bottom and the right of each cell.
+class GridLineDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static constexpr COLORREF kColour = RGB(192, 192, 192);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        painter->save();
+        painter->setPen(QColor(GetRValue(kColour), GetGValue(kColour), GetBValue(kColour)));
+        painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+        painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+        painter->restore();
+    }
+};
+
+// The list view's extended styles: rows or single cells selected, grid lines or none.
+void ApplyExtendedStyle(QTreeWidget* list, std::uint32_t style) {
+    list->setSelectionBehavior((style & LVS_EX_FULLROWSELECT) != 0
+                                   ? QAbstractItemView::SelectRows
+                                   : QAbstractItemView::SelectItems);
+    const bool grid = (style & LVS_EX_GRIDLINES) != 0;
+    if (grid != (dynamic_cast<GridLineDelegate*>(list->itemDelegate()) != nullptr)) {
+        list->setItemDelegate(grid ? new GridLineDelegate(list) : new QStyledItemDelegate(list));
+    }
+}
 
 void SetColour(QWidget* widget, QPalette::ColorRole role, const std::optional<COLORREF>& colour) {
     if (!colour) {
@@ -250,7 +280,6 @@ QWidget* HostDialog::MakeWidget(int index) {
             list->setRootIsDecorated(false);
             list->setUniformRowHeights(true);
             list->setSelectionMode(QAbstractItemView::SingleSelection);
-            list->setSelectionBehavior(QAbstractItemView::SelectRows);
             list->header()->setSectionsClickable(false);
             connect(list, &QTreeWidget::itemSelectionChanged, this, [this, index, list] {
                 if (applying_) {
@@ -301,6 +330,15 @@ const ControlState* HostDialog::Control(int controlId) const {
         }
     }
     return nullptr;
+}
+
+int HostDialog::ControlShowing(const CString& text) const {
+    for (const Item& item : items_) {
+        if (item.state.visible && item.state.pictureText == text) {
+            return item.state.id;
+        }
+    }
+    return 0;
 }
 
 QWidget* HostDialog::ControlWidget(int controlId) const {
@@ -399,6 +437,7 @@ void HostDialog::ApplyControl(Item& item, const ControlState& state, bool first)
         }
         case ControlKind::ListView: {
             auto* list = static_cast<QTreeWidget*>(widget);
+            ApplyExtendedStyle(list, state.extendedStyle);
             list->clear();
             list->setColumnCount(std::max<int>(1, static_cast<int>(state.columns.size())));
             QStringList headings;

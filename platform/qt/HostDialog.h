@@ -27,6 +27,8 @@ public:
     QWidget* ControlWidget(int controlId) const;
     // The control's state as the model last sent it (the first with that id), or null.
     const ControlState* Control(int controlId) const;
+    // The id of the first visible control whose picture text is `text`, or 0.
+    int ControlShowing(const CString& text) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -103,6 +103,17 @@ std::optional<bool> HostProbe::Visible(WindowId id, int controlId) const {
     });
 }
 
+std::optional<CString> HostProbe::PictureText(WindowId id, int controlId) const {
+    return OnGui([this, id, controlId]() -> std::optional<CString> {
+        const ControlState* control = host_.Control(id, controlId);
+        return control != nullptr ? std::optional<CString>(control->pictureText) : std::nullopt;
+    });
+}
+
+int HostProbe::FindShowing(WindowId id, const CString& text) const {
+    return OnGui([this, id, &text] { return host_.ControlShowing(id, text); });
+}
+
 bool HostProbe::Click(WindowId id, int controlId) {
     return OnGui([this, id, controlId] {
         QWidget* widget = host_.ControlWidget(id, controlId);

@@ -40,6 +40,11 @@ public:
     // window or control).
     std::optional<CString> Text(WindowId id, int controlId) const;
     std::optional<bool> Visible(WindowId id, int controlId) const;
+    // What a control shows only as a picture (an on-screen key's caption, a code picture's
+    // digits), in builds with the test hooks; and the first visible control that shows `text` so
+    // (0: none).
+    std::optional<CString> PictureText(WindowId id, int controlId) const;
+    int FindShowing(WindowId id, const CString& text) const;
 
     // False when the window or control is not there (or not shown).
     bool Click(WindowId id, int controlId);

@@ -275,6 +275,11 @@ const ControlState* QtWindowHost::Control(WindowId id, int controlId) const {
     return dialog != core_->dialogs.end() ? dialog->second->Control(controlId) : nullptr;
 }
 
+int QtWindowHost::ControlShowing(WindowId id, const CString& text) const {
+    const auto dialog = core_->dialogs.find(id);
+    return dialog != core_->dialogs.end() ? dialog->second->ControlShowing(text) : 0;
+}
+
 const std::vector<MessageBoxRequest>& QtWindowHost::ShownBoxes() const {
     return core_->shownBoxes;
 }

@@ -43,6 +43,8 @@ public:
     std::vector<WindowId> Dialogs() const;
     int TemplateOf(WindowId id) const;
     const ControlState* Control(WindowId id, int controlId) const;
+    // The first visible control of the window whose picture text is `text` (0: none).
+    int ControlShowing(WindowId id, const CString& text) const;
     const std::vector<MessageBoxRequest>& ShownBoxes() const;
     QWidget* OpenBox() const;
 

@@ -385,6 +385,16 @@ BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask) {
 }
 
 DWORD CListCtrl::SetExtendedStyle(DWORD style) {
+    ControlState* control = ControlData();
+    if (control == nullptr) {
+        return 0;
+    }
+    const DWORD previous = std::exchange(control->extendedStyle, style);
     Changed();
-    return std::exchange(extendedStyle_, style);
+    return previous;
+}
+
+DWORD CListCtrl::GetExtendedStyle() const {
+    const ControlState* control = ControlData();
+    return control != nullptr ? control->extendedStyle : 0;
 }

@@ -74,9 +74,7 @@ public:
     int GetNextItem(int start, UINT flags) const;
     int GetSelectionMark() const;
     BOOL SetItemState(int item, UINT state, UINT mask);
+    // Full-row selection and grid lines, as the host draws them; returns the styles before.
     DWORD SetExtendedStyle(DWORD style);
-    DWORD GetExtendedStyle() const { return extendedStyle_; }
-
-private:
-    DWORD extendedStyle_ = 0;
+    DWORD GetExtendedStyle() const;
 };

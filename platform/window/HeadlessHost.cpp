@@ -111,6 +111,16 @@ void ScriptedWindow::Type(int id, std::u16string_view text) {
     }
 }
 
+void ScriptedWindow::Paste(int id, std::u16string_view text) {
+    Focus(id);
+    InputEvent event;
+    event.type = InputEvent::Type::Key;
+    event.key.vk = 'V';
+    event.key.control = true;
+    event.key.text = CString(text);
+    Post(std::move(event));
+}
+
 void ScriptedWindow::Choose(int id, int item) {
     PostTo(InputEvent::Type::ComboChosen, id, item);
 }
@@ -249,23 +259,29 @@ void HeadlessHost::PassKey(WindowId id, const KeyInput& key) {
         return;
     }
     CString& text = window.typed[focus];
+    const bool paste = key.control && !key.alt && key.vk == 'V';
     if (key.vk == VK_BACK) {
         if (text.IsEmpty()) {
             return;
         }
         text.Delete(text.GetLength() - 1);
-    } else if (!key.text.IsEmpty() && key.text[0] >= u' ' && !key.alt && !key.control) {
-        if ((control.style & dlg::Number) != 0 && (key.text[0] < u'0' || key.text[0] > u'9')) {
+    } else if (paste || (!key.text.IsEmpty() && key.text[0] >= u' ' && !key.alt && !key.control)) {
+        if (!paste && (control.style & dlg::Number) != 0 &&
+            (key.text[0] < u'0' || key.text[0] > u'9')) {
             return;
         }
-        if (control.limit > 0 && text.GetLength() + key.text.GetLength() > control.limit) {
+        CString added = key.text;
+        if (control.limit > 0 && text.GetLength() + added.GetLength() > control.limit) {
             InputEvent event;
             event.type = InputEvent::Type::EditMaxText;
             event.control = focus;
             window.link.Post(std::move(event));
+            added = added.Left(control.limit - text.GetLength());
+        }
+        if (added.IsEmpty()) {
             return;
         }
-        text += key.text;
+        text += added;
     } else {
         return;
     }

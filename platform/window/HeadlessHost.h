@@ -31,6 +31,9 @@ public:
     void Key(UINT vk, bool alt = false);
     // Focuses the edit and presses one key per character.
     void Type(int id, std::u16string_view text);
+    // Focuses the edit and pastes the text into it (Ctrl+V): one edit of the user, the text
+    // appended as far as the edit's limit takes it, EN_MAXTEXT when it takes less.
+    void Paste(int id, std::u16string_view text);
     void Choose(int id, int item);
     void Focus(int id);
     void SelectRow(int id, int row);

@@ -236,6 +236,9 @@ void WindowModel::Repaint(int index) {
     CDC attributes;
     const HBRUSH brush = dialog_->OnCtlColor(&attributes, slot.object, ColourRequest(control));
     control.colours = ColoursFrom(attributes, brush);
+#ifdef ATM_TEST_HOOKS
+    control.pictureText = slot.object->PictureText();
+#endif
     if (control.kind != ControlKind::Button || (control.style & dlg::OwnerDraw) == 0) {
         return;
     }

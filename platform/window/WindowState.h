@@ -52,11 +52,13 @@ struct ControlState {
     std::vector<ListColumn> columns;  // list views
     std::vector<std::vector<CString>> rows;
     int selectedRow = -1;
-    Bitmap image;        // pictures
-    Bitmap face;         // owner-drawn buttons: as drawn for the normal state
-    Bitmap pressedFace;  // and while pressed
-    Bitmap overlay;      // what the code drew on the control's device context
+    std::uint32_t extendedStyle = 0;  // list views: LVS_EX_FULLROWSELECT, LVS_EX_GRIDLINES
+    Bitmap image;                     // pictures
+    Bitmap face;                      // owner-drawn buttons: as drawn for the normal state
+    Bitmap pressedFace;               // and while pressed
+    Bitmap overlay;                   // what the code drew on the control's device context
     Colours colours;
+    CString pictureText;  // test-hook builds: what the control shows only as a picture
 };
 
 // The window itself.

@@ -293,6 +293,10 @@ void CWnd::OnDrawItem(int /*id*/, LPDRAWITEMSTRUCT item) {
 
 void CWnd::DrawItem(LPDRAWITEMSTRUCT /*item*/) {}
 
+CString CWnd::PictureText() const {
+    return {};
+}
+
 short GetKeyState(int vk) {
     WindowModel* window = platform::MessageLoop::Current().TopModal();
     const platform::KeyInput* key = window != nullptr ? window->CurrentKey() : nullptr;

@@ -86,6 +86,10 @@ public:
     // draws each owner-drawn button when it changes, for its normal and its pressed state.
     virtual void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
     virtual void DrawItem(LPDRAWITEMSTRUCT item);
+    // What a control shows only as a picture (an on-screen key's caption, a code picture's
+    // digits), for a test driver; empty for other controls. The layer hands it to the host only in
+    // builds with the test hooks, when the control changes.
+    virtual CString PictureText() const;
 
 protected:
     platform::WindowModel* Model() const { return model_; }

@@ -60,6 +60,20 @@ void ReportPinFailure(std::array<char, CATMUtility::kTextSize>& messageText, con
     OutputDebugStringA(messageText.data());
 }
 
+// The card's accounts, and the record of each when asked.
+std::int32_t ListCardAccounts(CATMUtility& session, TextList& accounts, std::vector<int>* records) {
+    accounts.clear();
+    if (records != nullptr) {
+        records->clear();
+    }
+    const std::int32_t result = FISC_ListAccounts(session.Ifd, accounts, records);
+    // No account and a last record without a usable answer: the card's answer was malformed.
+    if (result == rc::kOk && accounts.empty() && session.Ifd.lastSW == 0) {
+        return rc::kMalformedCardAnswer;
+    }
+    return result;
+}
+
 }  // namespace
 
 namespace commands {
@@ -191,21 +205,13 @@ std::int32_t IssuerAccount(CATMUtility& session) {
 }
 
 std::int32_t CardAccounts(CATMUtility& session, TextList& accounts) {
-    return Guarded("CardAccounts", [&] {
-        accounts.clear();
-        const std::int32_t result = FISC_ListAccounts(session.Ifd, accounts);
-        // No account and a last record without a usable answer: the card's answer was malformed.
-        if (result == rc::kOk && accounts.empty() && session.Ifd.lastSW == 0) {
-            return rc::kMalformedCardAnswer;
-        }
-        return result;
-    });
+    return Guarded("CardAccounts", [&] { return ListCardAccounts(session, accounts, nullptr); });
 }
 
-std::int32_t CardAccountsChecked(CATMUtility& session, const std::string& title,
-                                 TextList& accounts) {
+std::int32_t CardAccountsChecked(CATMUtility& session, const std::string& title, TextList& accounts,
+                                 std::vector<int>* records) {
     return Guarded("CardAccountsChecked", [&] {
-        const std::int32_t result = CardAccounts(session, accounts);
+        const std::int32_t result = ListCardAccounts(session, accounts, records);
         const char* problem = nullptr;
         if (result != rc::kOk) {
             problem = "卡片資料讀取錯誤，請檢查讀卡機與晶片卡是否有問題。";

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "session/ATMUtility.h"
 
@@ -26,9 +27,10 @@ std::int32_t IssuerId(CATMUtility& session, std::string& issuerId);
 std::int32_t IssuerAccount(CATMUtility& session);
 std::int32_t CardAccounts(CATMUtility& session, TextList& accounts);
 // The card's accounts for a card flow: 8800 after a warning box (captioned with the title,
-// code page 950) when they cannot be read or there are none.
-std::int32_t CardAccountsChecked(CATMUtility& session, const std::string& title,
-                                 TextList& accounts);
+// code page 950) when they cannot be read or there are none. records (when given) receives the
+// card record of each account listed.
+std::int32_t CardAccountsChecked(CATMUtility& session, const std::string& title, TextList& accounts,
+                                 std::vector<int>* records = nullptr);
 
 // Commands with clear parameters; values[0] is request value 1.
 std::int32_t Inquiry(CATMUtility& session, const CommandValues& values, std::string& output,

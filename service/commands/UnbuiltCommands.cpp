@@ -9,22 +9,6 @@ using S = std::string&;
 
 namespace commands {
 
-std::int32_t Transfer_V2(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t Transfer_V3(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t Transfer_V3_ACT(CATMUtility&, const std::string&, const std::string&, S) {
-    return rc::kException;
-}
-std::int32_t PublicDonation(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t TransferPhone(CATMUtility&, V, S) {
-    return rc::kException;
-}
-
 std::int32_t CommACCT_Set(CATMUtility&, V, S) {
     return rc::kException;
 }
@@ -41,9 +25,6 @@ std::int32_t CardLess_Reset(CATMUtility&, V, S) {
     return rc::kException;
 }
 std::int32_t BondingDevice_Apply(CATMUtility&, V, S) {
-    return rc::kException;
-}
-std::int32_t MimaHash(CATMUtility&, const std::string&, S) {
     return rc::kException;
 }
 

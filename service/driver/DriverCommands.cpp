@@ -207,6 +207,35 @@ DriverReply Answer(platform::HostProbe& probe, const Words& w) {
     return Done(button && probe.AnswerMessageBox(*button), "no open box with that button");
 }
 
+// Clicks the keys whose faces show the digits, in order, as the layout shows them when the command
+// starts; nothing is clicked when a digit has no key.
+DriverReply Keypad(platform::HostProbe& probe, const Words& w) {
+    const platform::WindowId id = WindowOf(probe, w);
+    std::vector<int> keys;
+    for (const char digit : w[2]) {
+        if (std::isdigit(static_cast<unsigned char>(digit)) == 0) {
+            return Error("usage: keypad TEMPLATE DIGITS");
+        }
+        const int key = id != 0 ? probe.FindShowing(id, CString(char16_t(digit), 1)) : 0;
+        if (key == 0) {
+            return Error(std::string("no key shows ") + digit);
+        }
+        keys.push_back(key);
+    }
+    for (const int key : keys) {
+        if (!probe.Click(id, key)) {
+            return Error("the keypad went away");
+        }
+    }
+    return Ok();
+}
+
+DriverReply Code(platform::HostProbe& probe, const Words& w) {
+    const auto control = ControlOf(w);
+    const auto code = control ? probe.PictureText(WindowOf(probe, w), *control) : std::nullopt;
+    return code && !code->IsEmpty() ? Ok(code->ToUtf8() + "\n") : Error("no code in that picture");
+}
+
 // name, words after it (least, most), usage, handler
 const Command kCommands[] = {
     {"wait", 1, 2, "wait TEMPLATE [SECONDS]", Wait},
@@ -216,6 +245,8 @@ const Command kCommands[] = {
     {"click", 2, 2, "click TEMPLATE CONTROL", Click},
     {"key", 2, 2, "key TEMPLATE KEY", Key},
     {"choose", 3, 3, "choose TEMPLATE CONTROL ITEM", Choose},
+    {"keypad", 2, 2, "keypad TEMPLATE DIGITS", Keypad},
+    {"code", 2, 2, "code TEMPLATE PICTURE", Code},
     {"close", 1, 1, "close TEMPLATE", CloseWindow},
     {"boxes", 0, 0, "boxes", Boxes},
     {"wait-box", 0, 1, "wait-box [SECONDS]", WaitBox},

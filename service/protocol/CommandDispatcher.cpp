@@ -1,5 +1,8 @@
 #include "protocol/CommandDispatcher.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "base/DebugOutput.h"
 #include "crypto/CryptoBytes.h"
 #include "protocol/CommandTable.h"
@@ -26,15 +29,42 @@ void TraceCommand(std::u16string_view prefix, std::string_view word) {
     OutputDebugStringW(line.c_str());
 }
 
-std::string Reply(std::string_view word, std::int32_t result, const ReplyValues& values) {
-    std::string reply(word);
-    reply += "||";
-    reply += Int64ToString(result);
-    for (const std::string& value : values) {
-        reply += "||";
-        reply += value;
+// "word||result", then "||value" for each value, built in one allocation.
+template <class Values>
+std::string Reply(std::string_view word, std::int32_t result, const Values& values) {
+    const std::string code = Int64ToString(result);
+    std::size_t size = word.size() + 2 + code.size();
+    for (const std::string_view value : values) {
+        size += 2 + value.size();
+    }
+    std::string reply(size, '\0');
+    char* out = reply.data();
+    const auto put = [&out](std::string_view text) {
+        out = std::copy(text.begin(), text.end(), out);
+    };
+    put(word);
+    put("||");
+    put(code);
+    for (const std::string_view value : values) {
+        put("||");
+        put(value);
     }
     return reply;
+}
+
+std::string Reply(std::string_view word, std::int32_t result,
+                  std::initializer_list<std::string_view> values) {
+    return Reply<std::initializer_list<std::string_view>>(word, result, values);
+}
+
+// The number of pieces SplitString makes of the request at most.
+std::size_t PieceCount(std::string_view request, std::string_view delimiter) {
+    std::size_t count = 1;
+    for (std::size_t at = request.find(delimiter); at != std::string_view::npos;
+         at = request.find(delimiter, at + delimiter.size())) {
+        ++count;
+    }
+    return count;
 }
 
 CommandOutcome Invoke(const CommandRow& row, CATMUtility& state, const RequestPieces& pieces,
@@ -98,16 +128,19 @@ std::string Answer(CATMUtility& state, std::string_view request, const RequestPi
 std::string DispatchCommand(CATMUtility& state, std::string_view request) {
     request = request.substr(0, request.find('\0'));
     RequestPieces pieces;
+    pieces.reserve(PieceCount(request, "||"));  // no regrowth leaves copies of the values behind
     SplitString(request, "||", pieces);
     if (pieces.empty()) {
         return "||function not supported";
     }
     const CommandRow* const row = FindCommand(pieces[0]);
     const bool secret = RequestCarriesSecret(request, pieces[0]);
-    if (!secret) {
+    if (!secret && platform::DebugOutputActive()) {
         // A word that is no command may be a mistyped secret request: its values stay untraced.
         const std::string_view traced = row != nullptr ? request : pieces[0];
-        const std::string trace = std::string(traced) + "\n";
+        std::string trace;
+        trace.reserve(traced.size() + 1);
+        trace.append(traced).append("\n");
         OutputDebugStringA(trace.c_str());
     }
     std::string reply = Answer(state, request, pieces, row);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <utility>
 
 #include "commands/CommandHandlers.h"
 #include "commands/TransOlmarConfirmation.h"
@@ -106,7 +107,9 @@ const std::array kCommands{
                [](CATMUtility&, const RequestPieces&, ReplyValues& r) {
                    std::string osText;
                    GetWindowsVersionText(osText);
-                   r = {GetFileVersionString(), osText};
+                   r.reserve(2);
+                   r.push_back(GetFileVersionString());
+                   r.push_back(std::move(osText));
                    return Ran(rc::kOk);
                }},
     CommandRow{"ConnectReader", Exactly(1), kAfter,

@@ -10,9 +10,12 @@
 #include "resources/BuildVersion.h"
 
 std::string GetFileVersionString() {
-    std::string version = kFileVersion;
-    RemoveSpaces(version);
-    return version.empty() ? "0,0,0,0" : version;
+    static const std::string version = [] {
+        std::string text = kFileVersion;
+        RemoveSpaces(text);
+        return text.empty() ? std::string("0,0,0,0") : text;
+    }();
+    return version;
 }
 
 int GetModuleFileVersionA(char* buffer, std::size_t size) {
@@ -59,17 +62,33 @@ std::string KernelVersionNumbers(const std::string& release) {
     return numbers[0] + "." + numbers[1] + "." + numbers[2] + "." + numbers[3];
 }
 
-void GetWindowsVersionText(std::string& output) {
-    output.clear();
+namespace {
+
+// The version text of the running system, or the trace of why there is none.
+struct SystemVersion {
+    std::string text;
+    const char16_t* failure = nullptr;
+};
+
+SystemVersion ReadSystemVersion() {
     const auto release = platform::KernelRelease();
     if (!release) {
-        OutputDebugStringW(u"CRegKey::Open failed in Method");
-        return;
+        return {{}, u"CRegKey::Open failed in Method"};
     }
     const std::string numbers = KernelVersionNumbers(*release);
     if (numbers.empty()) {
-        OutputDebugStringW(u"CRegKey::QueryValue Failed in Method");
-        return;
+        return {{}, u"CRegKey::QueryValue Failed in Method"};
     }
-    output = "Microsoft Windows [" + numbers + "]";
+    return {"Microsoft Windows [" + numbers + "]"};
+}
+
+}  // namespace
+
+void GetWindowsVersionText(std::string& output) {
+    // The kernel release stays the same while the process runs: it is read once.
+    static const SystemVersion version = ReadSystemVersion();
+    if (version.failure != nullptr) {
+        OutputDebugStringW(version.failure);
+    }
+    output = version.text;
 }

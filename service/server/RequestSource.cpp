@@ -6,7 +6,8 @@
 #include <array>
 #include <cctype>
 #include <optional>
-#include <string>
+#include <span>
+#include <string_view>
 
 #include "resources/settings/BuildSettings.h"
 
@@ -25,14 +26,16 @@ bool IsPort(std::string_view text) {
     });
 }
 
-// The value of a header: nullopt when it is absent, an empty text when it does not fit.
-std::optional<std::string> HeaderValue(lws* wsi, lws_token_indexes token) {
+// The value of a header, copied into `buffer`: nullopt when it is absent, an empty text when it
+// does not fit.
+std::optional<std::string_view> HeaderValue(lws* wsi, lws_token_indexes token,
+                                            std::span<char> buffer) {
     if (lws_hdr_total_length(wsi, token) <= 0) {
         return std::nullopt;
     }
-    std::array<char, 256> value{};
-    const int length = lws_hdr_copy(wsi, value.data(), static_cast<int>(value.size()), token);
-    return length > 0 ? std::string(value.data(), static_cast<std::size_t>(length)) : std::string();
+    const int length = lws_hdr_copy(wsi, buffer.data(), static_cast<int>(buffer.size()), token);
+    return length > 0 ? std::string_view(buffer.data(), static_cast<std::size_t>(length))
+                      : std::string_view();
 }
 
 }  // namespace
@@ -62,9 +65,11 @@ bool IsAllowedOrigin(std::string_view origin, std::string_view allowed) {
 }
 
 bool RequestSourceAllowed(lws* wsi) {
-    if (const auto host = HeaderValue(wsi, WSI_TOKEN_HOST); host && !IsLoopbackHost(*host)) {
+    std::array<char, 256> buffer;  // written by the library before it is read
+    if (const auto host = HeaderValue(wsi, WSI_TOKEN_HOST, buffer);
+        host && !IsLoopbackHost(*host)) {
         return false;
     }
-    const auto origin = HeaderValue(wsi, WSI_TOKEN_ORIGIN);
+    const auto origin = HeaderValue(wsi, WSI_TOKEN_ORIGIN, buffer);
     return !origin || IsAllowedOrigin(*origin, GetBuildSettings().AllowedOrigins);
 }

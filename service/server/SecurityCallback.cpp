@@ -11,6 +11,10 @@
 
 namespace {
 
+// Complete requests a connection may hold before it stops reading: a page sends one at a time
+// and waits for its reply, so reading goes on as long as just one waits.
+constexpr std::size_t kWaitingRequests = 2;
+
 // Drops what a connection sent over the limit and has it closed with 1009 on its next writable
 // callback: the library does not close from a receive callback while it still inflates.
 int RefuseTooLarge(lws* wsi, SecuritySessionData& session) {
@@ -47,7 +51,10 @@ int OnChunk(lws* wsi, SecuritySessionData& session, const char* data, std::size_
     session.requests.push_back(std::move(session.message));
     session.message.clear();
     session.receivedBytes = 0;
-    lws_rx_flow_control(wsi, 0);  // one request at a time: resumed once it is answered
+    if (session.requests.size() >= kWaitingRequests) {
+        lws_rx_flow_control(wsi, 0);  // resumed once a reply makes room
+        session.readingPaused = true;
+    }
     lws_callback_on_writable(wsi);
     return 0;
 }
@@ -60,16 +67,17 @@ int OnWritable(lws* wsi, SecuritySessionData& session) {
     if (session.requests.empty()) {
         return 0;
     }
-    const SecretString received = std::move(session.requests.front());
+    const SecretString request = std::move(session.requests.front());  // wipes itself
     session.requests.pop_front();
-    std::string request(received.view());  // wiped once answered
     if (!WritePayload(wsi, DispatchRequest(HostOf(wsi), request), LWS_WRITE_TEXT)) {
         return -1;
     }
     if (!session.requests.empty()) {
         lws_callback_on_writable(wsi);
-    } else {
+    }
+    if (session.readingPaused && session.requests.size() < kWaitingRequests) {
         lws_rx_flow_control(wsi, 1);
+        session.readingPaused = false;
     }
     return 0;
 }

@@ -16,7 +16,8 @@ struct SecuritySessionData {
     SecretString message;           // the chunks received so far, each up to its first zero byte
     std::size_t receivedBytes = 0;  // the size of that message as received
     std::deque<SecretString> requests;
-    bool tooLarge = false;  // a message went over the limit: closed with 1009 once writable
+    bool readingPaused = false;  // held requests reached the limit: the library reads no further
+    bool tooLarge = false;       // a message went over the limit: closed with 1009 once writable
 };
 
 // The per-connection memory of "RUZO-Security-protocol".

@@ -20,6 +20,10 @@ std::string DispatchRequest(ServerHost& host, std::string& request) {
     return reply;
 }
 
+std::string DispatchRequest(ServerHost& host, const SecretString& request) {
+    return DispatchCommand(host.state, request.view());
+}
+
 namespace {
 
 std::string FormatArguments(const char* format, va_list values) {

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/SecretText.h"
+
 class CATMUtility;
 struct lws;
 
@@ -22,6 +24,9 @@ ServerHost& HostOf(lws* wsi);
 // Hands one request text to the dispatcher and returns its reply. The request, which may carry a
 // PIN or a password, is wiped once it is answered.
 std::string DispatchRequest(ServerHost& host, std::string& request);
+
+// Hands a request held as a secret text to the dispatcher; the text wipes itself when it goes.
+std::string DispatchRequest(ServerHost& host, const SecretString& request);
 
 // Formats a trace text of the server into at most 10,240 bytes.
 std::string FormatServerMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));

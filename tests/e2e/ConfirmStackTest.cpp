@@ -1,18 +1,17 @@
 // The confirmation dialogs against the real card stack (pcsc-lite, pcscd with the vpcd driver,
 // the card simulator) on the machine's clock, driven through the headless host: "TransOLMAR"
-// through the request server, and transfer confirmations with a scripted commit.
+// through the request server, and transfer confirmations committed by the transaction engine.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <future>
 #include <memory>
 
 #include "confirm/TransferConfirmVariants.h"
-#include "reader/FiscCard.h"
 #include "reader/IfdReader.h"
 #include "session/ResultCodes.h"
 #include "support/CardRig.h"
 #include "support/CurlClient.h"
+#include "support/DevelopmentPeer.h"
 #include "support/ServerFixture.h"
 #include "window/HeadlessHost.h"
 
@@ -46,25 +45,33 @@ protected:
         form.DepositBank = "7000021";
         form.DepositAccount = "0000098765432101";
         form.transAmount = "9";
+        form.PIN = "123456";
+        form.AccountIndex = "02";
+        form.sessionId = "SESSION-0123456789ABCDEF";
+        form.transTime = "20260101030405";
+        form.IFD_ID = "ATM00042";
+        form.IFDCheckCode = "12345678";
         return form;
     }
 
-    // A commit that reads the card's primary account, as the engine's first card command would.
-    TransferCommit ReadingCommit() {
-        return [this](TransferOperation, IfdContext& ifd, transactionForm&, std::string& sealed) {
-            std::string account;
-            ++commits;
-            if (FISC_ReadPrimaryAccount(ifd, account) != 0 || account != "0000012345678908") {
-                return rc::kException;
-            }
-            sealed = "SEALED";
-            return rc::kOk;
-        };
+    // The sealed message, opened with the development key: the postal card's giro account
+    // debited by the card's signature over the amount in card form.
+    static void ExpectSealedByThePostalCard(const std::string& sealed,
+                                            const transactionForm& form) {
+        const auto envelope = DevelopmentPeer().OpenEnvelope(sealed);
+        ASSERT_TRUE(envelope.has_value());
+        EXPECT_TRUE(envelope->macRight);
+        const std::string& text = envelope->text;
+        EXPECT_NE(text.find("<trns_out_account>0000000012345678</trns_out_account>"),
+                  std::string::npos);
+        EXPECT_NE(text.find("<trns_amount>00000000000900</trns_amount>"), std::string::npos);
+        EXPECT_NE(text.find("<icc_no>" + form.SNUM + "</icc_no>"), std::string::npos);
+        EXPECT_NE(text.find("<tsac>" + form.TSAC + "</tsac>"), std::string::npos);
+        EXPECT_FALSE(form.TSAC.empty());
     }
 
     platform::HeadlessHost host;
     std::unique_ptr<CardSimulator> card;
-    std::atomic<int> commits = 0;
 };
 
 TEST_F(ConfirmStack, TransOlmarShowsTheRequestAndItsCancelLeavesTheCardConnected) {
@@ -98,11 +105,9 @@ TEST_F(ConfirmStack, AConfirmationWhileTheSessionHoldsTheCardConnectsAgainAndCom
     CTransFConfirm dialog;
     dialog.SetData(&form);
     dialog.CardContext = &ifd;
-    dialog.Commit = ReadingCommit();
     host.OnShow(193, [](platform::ScriptedWindow& w) { w.Click(1019); });
     EXPECT_EQ(dialog.DoModal(), rc::kOk);
-    EXPECT_EQ(commits, 1);
-    EXPECT_EQ(dialog.SealedResult, "SEALED");
+    ExpectSealedByThePostalCard(dialog.SealedResult, form);
     EXPECT_TRUE(host.MessageBoxes().empty());
 }
 
@@ -114,7 +119,6 @@ TEST_F(ConfirmStack, AnotherCardAtThePromptIsRefusedUntilTheRightOneIsBack) {
     dialog.SetData(&form);
     dialog.CardContext = &ifd;
     dialog.RemainingSeconds = 60;
-    dialog.Commit = ReadingCommit();
 
     // The customer swaps the card at the first prompt and puts the right one back at the second.
     std::future<bool> customer;
@@ -136,7 +140,7 @@ TEST_F(ConfirmStack, AnotherCardAtThePromptIsRefusedUntilTheRightOneIsBack) {
     ASSERT_EQ(host.MessageBoxes().size(), 1u);
     EXPECT_EQ(host.MessageBoxes()[0].request.text,
               u"登入所使用的卡片與現行卡片不符，請插入正確的卡片");
-    EXPECT_EQ(commits, 1);
+    ExpectSealedByThePostalCard(dialog.SealedResult, form);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 
 #include "base/DebugOutput.h"
@@ -93,6 +94,11 @@ const std::map<std::string, Fields> kMessageElements{
      {{"trns_out_account", "0000012345678908"},
       {"trns_in_account", "BILL0001"},
       {"trns_amount", "00000000100000"}}},
+    {"DadaAccount", {{"trns_out_account", "0000012345678908"}, {"tac_id", "P116A1"}}},
+    {"AccountSetting",
+     {{"trns_out_account", "0000012345678908"}, {"trns_in_account", "0000000012345678"}}},
+    {"FidoVerify", {{"trns_out_account", "0000012345678908"}}},
+    {"FidoVerifyOB", {{"trns_out_account", "0000012345678908"}}},
     {"VisaRenewal", {{"trns_out_account", "0000012345678908"}, {"tac_id", "P014A1"}}},
     {"VisaActivate",
      {{"trns_out_account", "0000012345678908"},
@@ -205,6 +211,12 @@ protected:
 
 TEST_P(PlainStack, EachCommandAsThePageSendsIt) {
     host.OnShow(190, [](platform::ScriptedWindow& window) { window.Click(2); });
+    // The customer pulls the card out and inserts it again when an operation asks for it.
+    std::future<bool> customer;
+    host.OnShow(191, [&](platform::ScriptedWindow&) {
+        customer =
+            std::async(std::launch::async, [this] { return card->Remove() && card->Insert(); });
+    });
     for (const Command& command : kCommands) {
         SCOPED_TRACE(command.word);
         Prepare(command);
@@ -228,6 +240,9 @@ TEST_P(PlainStack, EachCommandAsThePageSendsIt) {
             EXPECT_EQ(reply.find("||", command.word.size() + 5), std::string::npos);
         }
         ExpectDisconnected();
+    }
+    if (customer.valid()) {
+        EXPECT_TRUE(customer.get());
     }
     EXPECT_THAT(trace.Text(), Not(HasSubstr(kPin)));
 }

@@ -91,6 +91,16 @@ public:
         serial = card().NextSerial();
     }
 
+    // The customer pulls the card out and inserts it again when an operation asks for it.
+    void ReinsertAtThePrompt() {
+        host.OnShow(191, [this](platform::ScriptedWindow&) {
+            fake().BeforeNext(FakePcsc::Call::GetStatusChange,
+                              [this] { fake().RemoveCard(FakeCardStack::kReader); });
+            fake().BeforeNext(FakePcsc::Call::GetStatusChange,
+                              [this] { fake().InsertCard(FakeCardStack::kReader, card()); });
+        });
+    }
+
     // The record as the operation found it: taken at the command's first card call, or at its
     // closing when it made none.
     void TakeSnapshotAtTheOperation() {
@@ -190,6 +200,7 @@ TEST_F(PlainCommands, EachCommandFillsTheRecordRunsItsOperationAndClosesTheCard)
         SCOPED_TRACE(command.word);
         Page page;
         ConfirmSummaries(page);
+        page.ReinsertAtThePrompt();
         page.Prepare(command.cachedPin);
         SetField(page.state.Form, command.untouched, kEarlier);
         page.TakeSnapshotAtTheOperation();
@@ -232,6 +243,7 @@ TEST_F(PlainCommands, AFailedOrThrowingOperationStillClosesTheCard) {
             }
             Page page;
             ConfirmSummaries(page);
+            page.ReinsertAtThePrompt();
             page.Prepare(command.cachedPin);
             if (fault == Fault::RefusedWrite) {
                 page.fake().AnswerNext({0x00, 0xE2}, {0x69, 0x85});
@@ -307,8 +319,8 @@ TEST_F(PlainCommands, ChoicesByTheValues) {
          {{8, kUtf8Text}},
          0,
          true,
-         99,
-         "",
+         0,
+         "2584",
          {{"UserDefine", Utf8ToBig5(kUtf8Text)}}},
         {"converted",
          "VisaRenewal",
@@ -323,8 +335,8 @@ TEST_F(PlainCommands, ChoicesByTheValues) {
          {{10, kUtf8Text}},
          0,
          true,
-         99,
-         "",
+         0,
+         "2581",
          {{"UserDefine", kUtf8Text}}},
     };
     for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 #include "cardsim/FinancialCard.h"
 #include "session/TransactionForm.h"
 #include "support/CardRig.h"
+#include "support/DevelopmentPeer.h"
 #include "support/HexBytes.h"
 #include "transaction/CardRecords.h"
 #include "transaction/MessageLayouts.h"
@@ -344,21 +345,112 @@ Fields IdentityOf(const cardsim::CardProfile& profile) {
 const std::vector<Step> kReadFirst{Step::CardRead, Step::PinCheck, Step::Write};
 const std::vector<Step> kPinFirst{Step::PinCheck, Step::CardRead, Step::Write};
 
-TEST_F(TransactStack, TransfersAndPaymentsSignTheirRecordAndSealTheirMessage) {
+// An operation that signs through transact: its values, what it changes besides the card's
+// identity, SNUM and TSAC, its message, its commands and its record.
+struct Signing {
+    const char* name;
+    const char* operation;
+    bool bankCard;
+    std::vector<std::string> options;
+    Fields fields;
+    Fields changed;
+    std::string (*builder)(const transactionForm&);
+    std::vector<Step> steps;
+    const char* record;
+    // The block the message carries as its reason, opened, in hexadecimal; null: no block.
+    const char* pinBlock = nullptr;
+};
+
+class TransactSigning : public TransactStack {
+protected:
+    // Runs the operation on a fresh card of its profile and checks the card's log, the fields
+    // transact printed, the sealed message and the debug output.
+    void ExpectSigned(const Signing& c) {
+        const cardsim::CardProfile profile =
+            c.bankCard ? cardsim::BankCard() : cardsim::PostalCard();
+        card_rig::CardSimulator simulator(kReader0, profile.name, {}, true);
+        ASSERT_TRUE(simulator.Inserted());
+        const std::size_t logged = simulator.Log().size();
+        Fields fields = page_;
+        fields["PIN"] = profile.pin;
+        for (const auto& [name, value] : c.fields) {
+            fields[name] = value;
+        }
+        const ToolRun run = Transact(c.operation, fields, c.options);
+        ASSERT_EQ(run.status, 0);
+        const auto printed = Printed(run);
+        EXPECT_EQ(printed.at("result"), "0");
+        EXPECT_EQ(printed.count("PIN"), 0u);
+
+        EXPECT_EQ(Commands(simulator.Log(), logged), Sequence(c.steps, c.record));
+
+        const cardsim::FinancialCard card(profile);
+        const std::string tsac = HexOf(card.ComputeTac(profile.firstSerial, HexBytes(c.record)));
+        Fields changed = IdentityOf(profile);
+        changed.insert(c.changed.begin(), c.changed.end());
+        changed["SNUM"] = cardsim::FinancialCard::SerialText(profile.firstSerial);
+        changed["TSAC"] = tsac;
+        for (const auto& [name, value] : changed) {
+            if (fields.count(name) == 0 || fields.at(name) != value) {
+                EXPECT_EQ(printed.count(name) ? printed.at(name) : "(not printed)", value) << name;
+            }
+        }
+        transactionForm golden;
+        Assign(golden, fields);
+        Assign(golden, changed);
+        for (const FormField& field : FormFields()) {
+            if (const auto value = printed.find(std::string(field.name)); value != printed.end()) {
+                EXPECT_EQ(value->second, FieldText(golden, field)) << "no other field changed";
+            }
+        }
+        const ToolRun opened =
+            Tool({ATM_OPEN_ENVELOPE, ATM_TEST_PRIVATE_KEY, printed.at("sealed")});
+        ASSERT_EQ(opened.status, 0);
+        ASSERT_EQ(opened.lines.size(), 2u);
+        if (c.pinBlock != nullptr) {
+            // The reason is the block sealed for the bank: opened, then taken as it came.
+            const std::string reason = Element(opened.lines[0], "reason");
+            const auto block = DevelopmentPeer().DecryptChunks(reason + "%");
+            EXPECT_EQ(
+                block ? HexOf(std::vector<std::uint8_t>(block->begin(), block->end())) : "none",
+                c.pinBlock);
+            golden.UserDefine = reason;
+        }
+        EXPECT_EQ(opened.lines[0], c.builder(golden));
+        EXPECT_EQ(opened.lines[1], "MAC line: right");
+        // The PIN's digits may stand inside the form's other values (the postal card's accounts
+        // hold 123456): those are taken out first; the PIN and UserDefine (a password) are not.
+        std::string debug = DebugOutput();
+        for (const Fields* values : {&fields, &changed}) {
+            for (const auto& [name, value] : *values) {
+                for (std::size_t at; name != "PIN" && name != "UserDefine" && !value.empty() &&
+                                     (at = debug.find(value)) != std::string::npos;) {
+                    debug.erase(at, value.size());
+                }
+            }
+        }
+        EXPECT_EQ(debug.find(profile.pin), std::string::npos);
+        if (const auto password = fields.find("UserDefine"); password != fields.end()) {
+            EXPECT_EQ(debug.find(password->second), std::string::npos) << "the service password";
+        }
+    }
+
+    // The text between the two tags of an element of a message.
+    static std::string Element(const std::string& message, const std::string& tag) {
+        const std::size_t start = message.find("<" + tag + ">");
+        const std::size_t end = message.find("</" + tag + ">");
+        if (start == std::string::npos || end == std::string::npos) {
+            return "(none)";
+        }
+        return message.substr(start + tag.size() + 2, end - start - tag.size() - 2);
+    }
+};
+
+TEST_F(TransactSigning, TransfersAndPaymentsSignTheirRecordAndSealTheirMessage) {
     const Fields transfer{{"transAmount", "00000000100000"},
                           {"DepositBank", "81200000"},
                           {"DepositAccount", "12345678901234"}};
-    const struct {
-        const char* name;
-        const char* operation;
-        bool bankCard;
-        std::vector<std::string> options;
-        Fields fields;
-        Fields changed;  // besides the card's identity, SNUM and TSAC
-        std::string (*builder)(const transactionForm&);
-        std::vector<Step> steps;
-        const char* record;
-    } cases[] = {
+    const Signing cases[] = {
         {"Transfer",
          "Transfer",
          false,
@@ -513,67 +605,145 @@ TEST_F(TransactStack, TransfersAndPaymentsSignTheirRecordAndSealTheirMessage) {
          "3235393030303030303030303030313030303030D7F6F1F1C1F1F1F2F3F4F5F6F7F8F2F0F2F4F0F1F0F2F0"
          "F3F0F4F0F530303030303132333435363738393038"},
     };
-    for (const auto& c : cases) {
+    for (const Signing& c : cases) {
         SCOPED_TRACE(c.name);
-        const cardsim::CardProfile profile =
-            c.bankCard ? cardsim::BankCard() : cardsim::PostalCard();
-        card_rig::CardSimulator simulator(kReader0, profile.name, {}, true);
-        ASSERT_TRUE(simulator.Inserted());
-        const std::size_t logged = simulator.Log().size();
-        Fields fields = page_;
-        fields["PIN"] = profile.pin;
-        for (const auto& [name, value] : c.fields) {
-            fields[name] = value;
-        }
-        const ToolRun run = Transact(c.operation, fields, c.options);
-        ASSERT_EQ(run.status, 0);
-        const auto printed = Printed(run);
-        EXPECT_EQ(printed.at("result"), "0");
-        EXPECT_EQ(printed.count("PIN"), 0u);
-
-        EXPECT_EQ(Commands(simulator.Log(), logged), Sequence(c.steps, c.record));
-
-        const cardsim::FinancialCard card(profile);
-        const std::string tsac = HexOf(card.ComputeTac(profile.firstSerial, HexBytes(c.record)));
-        Fields changed = IdentityOf(profile);
-        changed.insert(c.changed.begin(), c.changed.end());
-        changed["SNUM"] = cardsim::FinancialCard::SerialText(profile.firstSerial);
-        changed["TSAC"] = tsac;
-        for (const auto& [name, value] : changed) {
-            if (fields.count(name) == 0 || fields.at(name) != value) {
-                EXPECT_EQ(printed.count(name) ? printed.at(name) : "(not printed)", value) << name;
-            }
-        }
-        transactionForm golden;
-        Assign(golden, fields);
-        Assign(golden, changed);
-        for (const FormField& field : FormFields()) {
-            if (const auto value = printed.find(std::string(field.name)); value != printed.end()) {
-                EXPECT_EQ(value->second, FieldText(golden, field)) << "no other field changed";
-            }
-        }
-        const ToolRun opened =
-            Tool({ATM_OPEN_ENVELOPE, ATM_TEST_PRIVATE_KEY, printed.at("sealed")});
-        ASSERT_EQ(opened.status, 0);
-        ASSERT_EQ(opened.lines.size(), 2u);
-        EXPECT_EQ(opened.lines[0], c.builder(golden));
-        EXPECT_EQ(opened.lines[1], "MAC line: right");
-        // The PIN's digits may stand inside the form's other values (the postal card's accounts
-        // hold 123456): those are taken out first.
-        std::string debug = DebugOutput();
-        for (const Fields* values : {&fields, &changed}) {
-            for (const auto& [name, value] : *values) {
-                for (std::size_t at; name != "PIN" && !value.empty() &&
-                                     (at = debug.find(value)) != std::string::npos;) {
-                    debug.erase(at, value.size());
-                }
-            }
-        }
-        EXPECT_EQ(debug.find(profile.pin), std::string::npos);
+        ExpectSigned(c);
     }
 }
 
-TEST_F(TransactStack, PathsThatNeedAWindowOrABillNumberEndBeforeTheWrite) {
+TEST_F(TransactSigning, AccountApplicationAndFidoOperationsSignTheirRecordAndSealTheirMessage) {
+    const Fields fidoVerify{{"IssuerId", "700"},
+                            {"OutAccount", "0000012345678908"},
+                            {"DepositAccount", "0000012345678908"},
+                            {"DepositBank", "70000000"},
+                            {"TXCode", "2590"},
+                            {"TAC_ID", "P611A1"},
+                            {"transAmount", "0000000000000000"}};
+    const auto withoutPin = [](Fields fields) {
+        fields["PIN"] = "";
+        return fields;
+    };
+    const Signing cases[] = {
+        {"DadaAccount",
+         "DadaAccount",
+         false,
+         {},
+         {{"TAC_ID", "D38713"},
+          {"TXCode", "2599"},
+          {"transAmount", "00000000000000"},
+          {"AgencyNumber", "7000001"},
+          {"UserDefine", "0223456789;Taipei;someone@example.com"}},
+         {{"TXCode", "2584"}},
+         BuildDadaAccountXml,
+         kPinFirst,
+         "32353834303030303030303030303030303030303030303132333435363738393038438713123456782024"
+         "010203040530303030303132333435363738393038"},
+        {"AccountSetting",
+         "AccountSetting",
+         false,
+         {},
+         {{"TAC_ID", "P116A3"},
+          {"transAmount", "00000000000000"},
+          {"DepositBank", "70000000"},
+          {"DepositAccount", "0000000012345678"}},
+         {{"TXCode", "2581"}},
+         BuildAccountSettingXml,
+         kPinFirst,
+         "32353831303030303030303030303030303030303030303132333435363738393038711613123456782024"
+         "010203040530303030303132333435363738393038"},
+        {"OlmarAppCert",
+         "OlmarAppCert",
+         false,
+         {},
+         {{"TAC_ID", "P116A9"},
+          {"TXCode", "2581"},
+          {"transAmount", "00000000000000"},
+          {"DADAAccount", "null"},
+          {"UserDefine", "1357"}},
+         {{"DepositBank", "70000000"}, {"DepositAccount", "0000012345678908"}},
+         BuildReasonXml,
+         kPinFirst,
+         "32353831303030303030303030303030303030303030303132333435363738393038711619123456782024"
+         "010203040530303030303132333435363738393038"},
+        {"CardLess",
+         "CardLess",
+         false,
+         {},
+         {{"TAC_ID", "P116A9"},
+          {"TXCode", "2581"},
+          {"transAmount", "00000000000000"},
+          {"UserDefine", "1357"}},
+         {{"DepositBank", "70000000"}, {"DepositAccount", "0000012345678908"}},
+         BuildReasonXml,
+         kPinFirst,
+         "32353831303030303030303030303030303030303030303132333435363738393038711619123456782024"
+         "010203040530303030303132333435363738393038",
+         "041357FEDCA9876F"},
+        {"BondingDevice",
+         "BondingDevice",
+         false,
+         {},
+         {{"TAC_ID", "P116A9"},
+          {"TXCode", "2581"},
+          {"transAmount", "00000000000000"},
+          {"DADAAccount", "0000000012345678"},
+          {"CustomerId", "A123456789"},
+          {"UserDefine", "135790"}},
+         {{"DepositBank", "70000000"}, {"DepositAccount", "0000000012345678"}},
+         BuildReasonXml,
+         kPinFirst,
+         "32353831303030303030303030303030303030303030303030303132333435363738711619123456782024"
+         "010203040530303030303132333435363738393038",
+         "070163C6876FFFFF"},
+        {"FidoVerify, restart",
+         "FidoVerify",
+         false,
+         {},
+         fidoVerify,
+         {{"TAC_ID", "2590"}},
+         BuildBasicXml,
+         kPinFirst,
+         "3235393030303030303030303030303030303030D7F6F1F1C1F1F1F2F3F4F5F6F7F8F2F0F2F4F0F1F0F2F0"
+         "F3F0F4F0F530303030303132333435363738393038"},
+        {"FidoVerify without a PIN",
+         "FidoVerify",
+         false,
+         {},
+         withoutPin(fidoVerify),
+         {{"TAC_ID", "2590"}},
+         BuildBasicXml,
+         {Step::Refresh, Step::CardRead, Step::Write},
+         "3235393030303030303030303030303030303030D7F6F1F1C1F1F1F2F3F4F5F6F7F8F2F0F2F4F0F1F0F2F0"
+         "F3F0F4F0F530303030303132333435363738393038"},
+        {"FidoVerifyOB without a PIN",
+         "FidoVerifyOB",
+         false,
+         {},
+         {{"IssuerId", "700"},
+          {"OutAccount", "0000012345678908"},
+          {"DepositAccount", "0000012345678908"},
+          {"DepositBank", "70000000"},
+          {"TXCode", "2566"},
+          {"TAC_ID", "2566"},
+          {"transAmount", "00000000000000"},
+          {"FidoOBCode1", "01"},
+          {"FidoOBCode2", "02"},
+          {"CustomerId", "A123456789"},
+          {"PIN", ""}},
+         {},
+         BuildBasicXml,
+         {Step::Refresh, Step::CardRead, Step::Write},
+         "32353636303030303030303030303030303030303030303132333435363738393038313233343536373832"
+         "30323430313032303330343035303130324131323334353637383900000000000000000000000000000000"
+         "00000000"},
+    };
+    for (const Signing& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectSigned(c);
+    }
+}
+
+TEST_F(TransactStack, PathsThatEndBeforeTheWrite) {
     const struct {
         const char* name;
         const char* operation;
@@ -594,6 +764,42 @@ TEST_F(TransactStack, PathsThatNeedAWindowOrABillNumberEndBeforeTheWrite) {
          {{"TAC_ID", "P014A1"}, {"transAmount", "100000"}},
          "8990",
          {Step::CardRead}},
+        {"AccountSetting of another kind",
+         "AccountSetting",
+         {},
+         {{"TAC_ID", "P116A2"}, {"transAmount", "00000000000000"}},
+         "8700",
+         {Step::PinCheck, Step::CardRead}},
+        {"CardLess with a short account",
+         "CardLess",
+         {},
+         {{"TAC_ID", "P116A9"},
+          {"TXCode", "2581"},
+          {"DADAAccount", "12345678901234"},
+          {"UserDefine", "1357"}},
+         "99",
+         {Step::PinCheck, Step::CardRead}},
+        {"FidoVerify with its prompt",
+         "FidoVerify",
+         {},
+         {{"TAC_ID", "P611AD"}, {"TXCode", "2590"}, {"transAmount", "0000000000000000"}},
+         "8990",
+         {}},
+        {"FidoVerifyOB with its prompt",
+         "FidoVerifyOB",
+         {},
+         {{"TAC_ID", "2566"}, {"TXCode", "2566"}, {"transAmount", "00000000000000"}},
+         "8990",
+         {}},
+        {"FidoVerify with another card's account",
+         "FidoVerify",
+         {},
+         {{"TAC_ID", "P611A1"},
+          {"TXCode", "2590"},
+          {"transAmount", "0000000000000000"},
+          {"OutAccount", "0000076543210985"}},
+         "9940",
+         {Step::PinCheck, Step::CardRead}},
         {"TransOLMAR with its prompt",
          "TransOLMAR",
          {"--confirm", "Y", "--reinsert", "1"},
@@ -620,9 +826,8 @@ TEST_F(TransactStack, PathsThatNeedAWindowOrABillNumberEndBeforeTheWrite) {
     }
 }
 
-TEST_F(TransactStack, OperationsNotBuiltAndUsageErrorsEndWithTwo) {
+TEST_F(TransactStack, UsageErrorsEndWithTwo) {
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {ATM_TRANSACT, "--reader", kReader0.name, "DadaAccount"},
              {ATM_TRANSACT, "--reader", kReader0.name, "Inquiry", "NoSuchField=1"},
              {ATM_TRANSACT, "--reader", kReader0.name, "Teleport"},
              {ATM_TRANSACT, "Inquiry"},

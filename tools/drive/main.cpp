@@ -9,6 +9,8 @@
 //   drive key TEMPLATE KEY             a key to the window ("Return", "Esc", "Tab", "Back",
 //                                      "Space", a digit or a letter)
 //   drive choose TEMPLATE CONTROL ITEM a combo box item, as the user picks it
+//   drive keypad TEMPLATE DIGITS       clicks the on-screen keys whose faces show the digits
+//   drive code TEMPLATE PICTURE        the digits of a verification-code picture
 //   drive close TEMPLATE               the window's close request
 //   drive boxes                        each box shown so far: caption, a tab, its text
 //   drive wait-box [SECONDS]           a box is open

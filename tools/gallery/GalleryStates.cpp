@@ -20,8 +20,10 @@
 #include "qt/TrayNotifyIcon.h"
 #include "resources/StringTable.h"
 #include "resources/templates/TransferInputIds.h"
+#include "services/FrequentAccountList.h"
 #include "services/ServicePasswordDialogs.h"
 #include "session/ATMUtility.h"
+#include "session/TextHelpers.h"
 #include "shell/AboutBox.h"
 #include "toolkit/AlertBox.h"
 #include "toolkit/MemoDialog.h"
@@ -375,6 +377,48 @@ void AddStates(std::vector<GalleryState>& states, int templateId,
     }
 }
 
+// The frequent-account editor: a new account (the placeholder, a blank account), or one being
+// changed (bank 812 chosen, its account in clear, a comment, an e-mail).
+void AccountEditor(GalleryShot& shot, bool change) {
+    CATMUtility utility;
+    utility.LoadBankList();
+    CCommACCTMDFY editor;
+    editor.bankListText = utility.BankListText;
+    if (change) {
+        editor.bankCode = u"812";
+        editor.bankNumber = 812;
+        editor.SetAccountDigits(u"0012345678901234");
+        editor.comment = u"房租";
+        editor.email = u"landlord@example.com.tw";
+    } else {
+        editor.addFromList = 1;
+    }
+    if (!editor.Create()) {
+        return;
+    }
+    editor.ShowWindow(SW_SHOW);
+    shot.Capture();
+    editor.DestroyWindow();
+}
+
+// The frequent-account list: three entries from the page (one with "null" parts, one without
+// comment and e-mail) under a maximum of 60, or none.
+void AccountList(GalleryShot& shot, bool withEntries) {
+    CCommACCTSet list;
+    std::vector<std::string> entries;
+    if (withEntries) {
+        entries = {CStringToBig5(u"8120012345678901234\n房租\nlandlord@example.com.tw"),
+                   "70012345678\nnull\nnull", "004123456789012"};
+    }
+    list.SetEntriesAndLimit(entries, "60");
+    if (!list.Create()) {
+        return;
+    }
+    list.ShowWindow(SW_SHOW);
+    shot.Capture();
+    list.DestroyWindow();
+}
+
 // The version window as the tray menu shows it.
 void VersionWindow(GalleryShot& shot) {
     CTrayNotifyIcon tray;
@@ -424,6 +468,10 @@ const std::vector<GalleryState>& GalleryStates() {
         AddStates(table, 210, PasswordInput<BondingMobileDevice>);
         AddStates(table, 220, PhoneInput<CTransFBANK2PHONE>);
         AddStates(table, 221, PhoneInput<CTransFPOST2PHONE>);
+        table.push_back({200, "entries", [](GalleryShot& shot) { AccountList(shot, true); }});
+        table.push_back({200, "empty", [](GalleryShot& shot) { AccountList(shot, false); }});
+        table.push_back({201, "add", [](GalleryShot& shot) { AccountEditor(shot, false); }});
+        table.push_back({201, "change", [](GalleryShot& shot) { AccountEditor(shot, true); }});
         AddConfirmStates(table);
         return table;
     }();

@@ -50,13 +50,13 @@ constexpr std::array kOperations{
     Operation{"TransOLMAR", TransOLMAR},
     Operation{"TransMAC", Plain<&CTransaction::TransMAC>},
     Operation{"VisaActivate", Plain<&CTransaction::VisaActivate>},
-    Operation{"DadaAccount", nullptr},
-    Operation{"AccountSetting", nullptr},
-    Operation{"OlmarAppCert", nullptr},
-    Operation{"CardLess", nullptr},
-    Operation{"BondingDevice", nullptr},
-    Operation{"FidoVerify", nullptr},
-    Operation{"FidoVerifyOB", nullptr},
+    Operation{"DadaAccount", Plain<&CTransaction::DadaAccount>},
+    Operation{"AccountSetting", Plain<&CTransaction::AccountSetting>},
+    Operation{"OlmarAppCert", Plain<&CTransaction::OlmarAppCert>},
+    Operation{"CardLess", Plain<&CTransaction::CardLess>},
+    Operation{"BondingDevice", Plain<&CTransaction::BondingDevice>},
+    Operation{"FidoVerify", Plain<&CTransaction::FidoVerify>},
+    Operation{"FidoVerifyOB", Plain<&CTransaction::FidoVerifyOB>},
 };
 
 }  // namespace

@@ -20,7 +20,6 @@ struct Invocation {
 
 struct Operation {
     std::string_view name;
-    // Null while the operation is not built.
     std::int32_t (*run)(CTransaction& engine, transactionForm& form, std::string& output,
                         const Invocation& invocation);
 };

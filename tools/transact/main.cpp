@@ -9,7 +9,7 @@
 // reset and releases the context. It prints "result N", then FIELD=VALUE for every field the
 // operation changed (never the PIN), then "sealed TEXT" after a success. Message boxes go to the
 // standard error as "box CAPTION: TEXT" and are answered OK. Exit status 0 for result 0, 1 for
-// any other result, 2 for a usage error or an operation that is not built yet.
+// any other result, 2 for a usage error.
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
@@ -33,7 +33,7 @@ int Usage(const std::string& why) {
               << "usage: transact --reader NAME [--flag 0|1] [--confirm TEXT] [--reinsert TEXT] "
                  "OPERATION [FIELD=VALUE]...\noperations:";
     for (const transact::Operation& operation : transact::Operations()) {
-        std::cerr << ' ' << operation.name << (operation.run == nullptr ? " (not built)" : "");
+        std::cerr << ' ' << operation.name;
     }
     std::cerr << '\n';
     return kUsage;
@@ -121,10 +121,6 @@ int main(int argc, char** argv) {
     CommandLine line;
     if (const auto why = Parse(argc, argv, line)) {
         return Usage(*why);
-    }
-    if (line.operation->run == nullptr) {
-        std::cerr << "transact: " << line.operation->name << " is not built yet\n";
-        return kUsage;
     }
     platform::SetMessageBoxHandler([](const platform::MessageBoxRequest& box) {
         std::cerr << "box " << box.caption.ToUtf8() << ": " << box.text.ToUtf8() << '\n';

@@ -20,5 +20,6 @@ enum class TransferOperation {
 using TransferCommit = std::function<std::int32_t(TransferOperation operation, IfdContext& card,
                                                   transactionForm& form, std::string& sealed)>;
 
-// The commit of the transaction engine, which every confirmation uses unless given another.
+// The commit of the transaction engine (its own summary skipped), which every confirmation uses
+// unless given another.
 TransferCommit EngineTransferCommit();

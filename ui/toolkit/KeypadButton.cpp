@@ -44,6 +44,10 @@ ImgBtn::ImgBtn() {
 
 ImgBtn::~ImgBtn() = default;
 
+CString ImgBtn::PictureText() const {
+    return Caption;
+}
+
 void ImgBtn::DrawItem(LPDRAWITEMSTRUCT item) {
     if (item == nullptr || item->CtlType != ODT_BUTTON || item->hDC == nullptr) {
         return;

@@ -16,6 +16,8 @@ public:
 
     // Draws buttons only. When the random source fails the face is left white, without caption.
     void DrawItem(LPDRAWITEMSTRUCT item) override;
+    // The caption.
+    CString PictureText() const override;
 
     LOGFONT Font;  // drawn without smoothing, so the colours stay exact
     CString Caption;

@@ -77,6 +77,10 @@ GRD_image::GRD_image() {
 
 GRD_image::~GRD_image() = default;
 
+CString GRD_image::PictureText() const {
+    return VerifyCode;
+}
+
 int GRD_image::DrawVerifyCode(CBitmap& bitmap) {
     VerifyCode = MakeVerifyCode();
     if (VerifyCode.IsEmpty()) {

@@ -26,6 +26,8 @@ public:
     // `active` (the field the keypad writes to); a random weight and slant when `randomFont`.
     // ShownText becomes the padded text. -1 for a width out of range, nothing changed.
     int DrawField(CBitmap& bitmap, const CString& text, int width, BOOL randomFont, BOOL active);
+    // The verification code, when one is drawn.
+    CString PictureText() const override;
 
     static constexpr int kMaxFieldWidth = 256;
 

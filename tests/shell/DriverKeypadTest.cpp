@@ -1,0 +1,166 @@
+// The driver hook on a real X display (Xvfb, Qt's xcb platform) with a keypad transfer input
+// dialog on a thread of its own, as the server thread runs it: tools/drive reads the
+// verification code and types on the on-screen keypad through the hook's socket.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <future>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "driver/DriverHook.h"
+#include "postal/PassbookTransferDialog.h"
+#include "qt/QtWindowHost.h"
+#include "resources/templates/TransferInputIds.h"
+#include "support/CertificateFolder.h"
+#include "support/VirtualDesktop.h"
+
+namespace {
+
+using namespace transfer_input;
+
+class DesktopEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        desktop = std::make_unique<VirtualDesktop>(false);
+        ASSERT_EQ(desktop->Problem(), "");
+        setenv("DISPLAY", desktop->Display().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        unsetenv("WAYLAND_DISPLAY");
+        application = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override {
+        application.reset();
+        desktop.reset();
+    }
+
+    std::unique_ptr<VirtualDesktop> desktop;
+    std::unique_ptr<QApplication> application;
+
+private:
+    int argc = 1;
+    char name[12] = "drive_tests";
+    char* argv[2] = {name, nullptr};
+};
+
+DesktopEnvironment* const kEnvironment = [] {
+    auto* environment = new DesktopEnvironment;
+    ::testing::AddGlobalTestEnvironment(environment);
+    return environment;
+}();
+
+bool SpinUntil(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+struct Driven {
+    int status = -1;
+    std::string output;
+};
+
+class DriverKeypad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("ATM_DRIVER_SOCKET", socket.c_str(), 1);
+        hook = std::make_unique<DriverHook>(host);
+        unsetenv("ATM_DRIVER_SOCKET");
+        form.IssuerAccount = "0000012345678908";
+        form.readerType = "1";
+        dialog.SetData(&form, {}, {});
+    }
+    void TearDown() override {
+        if (runner_.joinable()) {
+            runner_.join();
+        }
+    }
+
+    // tools/drive run as a person runs it, the GUI's events handled while it works.
+    Driven Drive(const std::string& arguments) const {
+        auto run = std::async(std::launch::async, [this, arguments] {
+            const std::string command = "ATM_DRIVER_SOCKET='" + socket.string() +
+                                        "' '" ATM_DRIVE "' " + arguments + " 2>&1";
+            FILE* pipe = popen(command.c_str(), "r");
+            Driven driven;
+            char buffer[512];
+            for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+                driven.output.append(buffer, n);
+            }
+            const int status = pclose(pipe);
+            driven.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return driven;
+        });
+        EXPECT_TRUE(SpinUntil(
+            [&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        return run.get();
+    }
+
+    void Open() {
+        runner_ = std::thread([this] {
+            result_ = dialog.DoModal();
+            done_ = true;
+        });
+    }
+
+    INT_PTR Result() {
+        EXPECT_TRUE(SpinUntil([this] { return done_.load(); }));
+        runner_.join();
+        return result_;
+    }
+
+    TemporaryFolder folder;
+    std::filesystem::path socket = folder.Path() / "driver.sock";
+    platform::QtWindowHost host;
+    platform::ScopedWindowHost install{host};
+    std::unique_ptr<DriverHook> hook;
+    transactionForm form;
+    CTransFPOST2DADA dialog;
+
+private:
+    std::thread runner_;
+    std::atomic<bool> done_{false};
+    INT_PTR result_ = 0;
+};
+
+TEST_F(DriverKeypad, TypesOnTheScreenKeypadAndReadsTheVerificationCode) {
+    Open();
+    ASSERT_EQ(Drive("wait 194 20").status, 0);
+
+    const Driven code = Drive("code 194 " + std::to_string(kVerifyCodeImage));
+    ASSERT_EQ(code.status, 0) << code.output;
+    ASSERT_EQ(code.output.size(), 7u) << code.output;
+    const std::string digits = code.output.substr(0, 6);
+    EXPECT_EQ(std::set<char>(digits.begin(), digits.end()).size(), 6u) << "six distinct digits";
+
+    EXPECT_EQ(Drive("keypad 194 0912345678").status, 0);
+    EXPECT_EQ(Drive("click 194 " + std::to_string(kAmountDisplay)).status, 0);
+    EXPECT_EQ(Drive("keypad 194 1500").status, 0);
+    EXPECT_EQ(Drive("click 194 " + std::to_string(kVerifyCodeEdit)).status, 0);
+    EXPECT_EQ(Drive("keypad 194 " + digits).status, 0);
+    EXPECT_EQ(Drive("text 194 " + std::to_string(kVerifyCodeEdit)).output, digits + "\n");
+
+    EXPECT_EQ(Drive("keypad 194 12a").status, 1) << "only digits";
+    EXPECT_EQ(Drive("code 194 " + std::to_string(kConfirm)).status, 1) << "no code on a button";
+    EXPECT_EQ(Drive("keypad 199 1").status, 1) << "no such window";
+
+    EXPECT_EQ(Drive("click 194 " + std::to_string(IDCANCEL)).status, 0);
+    EXPECT_EQ(Result(), IDCANCEL);
+    EXPECT_EQ(dialog.verifyCodeImage.VerifyCode.ToUtf8(), digits);
+    EXPECT_EQ(dialog.GetAccountDigits(), "0912345678");
+    EXPECT_EQ(dialog.GetAmountDigits(), "1500");
+}
+
+}  // namespace
