@@ -13,6 +13,7 @@
 #include "support/CardStackTest.h"
 #include "support/CurlClient.h"
 #include "support/DevelopmentPeer.h"
+#include "support/PageExchange.h"
 #include "support/ServerFixture.h"
 #include "support/WebSocketClient.h"
 #include "window/HeadlessHost.h"
@@ -30,36 +31,6 @@ using card_rig::kReader0;
 const std::string kReaderName = kReader0.name;
 const std::string kBothReaders =
     std::string(card_rig::kReader0.name) + ";" + card_rig::kReader1.name;
-
-// Sends one request and returns the reply: over HTTPS as a POST, or as a WebSocket message.
-using Exchange = std::function<std::string(const std::string&)>;
-
-struct Transport {
-    const char* name;
-    std::function<Exchange(RunningServer&)> open;
-};
-
-Exchange OverHttps(RunningServer& server) {
-    auto client = std::make_shared<CurlClient>(RunningServer::CaFile());
-    const std::string url = server.Url("https", "/service");
-    return [client, url](const std::string& request) {
-        const CurlClient::Response response = client->Post(url, request);
-        return response.status == 200 ? response.body : "HTTP " + std::to_string(response.status);
-    };
-}
-
-Exchange OverWebSocket(RunningServer& server) {
-    std::shared_ptr<WebSocketClient> client =
-        WebSocketClient::Open(server.Port(), LoopbackStream::Transport::Tls,
-                              RunningServer::CaFile(), "RUZO-Security-protocol", true);
-    return [client](const std::string& request) -> std::string {
-        if (!client || !client->SendText(request)) {
-            return "no connection";
-        }
-        const auto reply = client->Receive(std::chrono::seconds(30));
-        return reply ? reply->payload : "no reply";
-    };
-}
 
 class CardSession : public card_rig::StackTest<::testing::TestWithParam<Transport>> {
 protected:
@@ -181,13 +152,7 @@ TEST_P(CardSession, CheckCardInOutWithTheCardPulledOutAndInsertedAgain) {
     EXPECT_EQ(send("IssuerId"), "IssuerId||0||70000010");
 }
 
-void PrintTo(const Transport& transport, std::ostream* out) {
-    *out << transport.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Transports, CardSession,
-                         ::testing::Values(Transport{"Https", OverHttps},
-                                           Transport{"WebSocket", OverWebSocket}),
+INSTANTIATE_TEST_SUITE_P(Transports, CardSession, ::testing::Values(kHttps, kWebSocket),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

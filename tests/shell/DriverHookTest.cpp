@@ -1,5 +1,5 @@
 // The service's executable with the driver hook on a desktop of the test's own: a page's
-// "TransOLMAR" that asks for its confirmation, worked with tools/drive as a person would.
+// commands that open dialogs, worked with tools/drive as a person would.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <future>
 
+#include "support/ApplicationScript.h"
+#include "support/CardRig.h"
 #include "support/CurlClient.h"
+#include "support/DevelopmentPeer.h"
 #include "support/ServerFixture.h"
 #include "support/ServiceProcess.h"
 #include "support/VirtualDesktop.h"
@@ -107,6 +110,42 @@ TEST_F(DriverHook, SigtermWhileTheConfirmationIsOpenAnswers8990AndRemovesTheSock
     EXPECT_EQ(service->Process().Wait(seconds(20)), 0);
     EXPECT_FALSE(std::filesystem::exists(socket));
     EXPECT_EQ(Drive("shown").status, 2);
+}
+
+TEST_F(DriverHook, AFrequentAccountListConfirmedAnswersItSealed) {
+    const BankPeer& peer = DevelopmentPeer();
+    const std::string iv = "Req-IV-16-bytes!";
+    auto reply = Send("CommACCT_Set||null||" + peer.EncryptIvParameter(iv) + "||" +
+                      peer.EncryptValue(iv, "8121234567890\nrent\nx@y.com") + "||" +
+                      peer.EncryptValue(iv, "5"));
+    ASSERT_EQ(Drive("wait 200 20").status, 0) << service->Output();
+    EXPECT_EQ(Drive("click 200 1").status, 0);
+    ASSERT_EQ(reply.wait_for(seconds(20)), std::future_status::ready);
+    const std::string text = reply.get();
+    const std::string prefix = "CommACCT_Set||0||";
+    ASSERT_EQ(text.substr(0, prefix.size()), prefix) << text;
+    const auto opened = peer.OpenEnvelope(text.substr(prefix.size()));
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_TRUE(opened->macRight);
+    EXPECT_EQ(opened->text,
+              "<Darvelox><rec><bank>812</bank><acc>1234567890</acc><comment>rent</comment>"
+              "<email>x@y.com</email></rec></Darvelox>");
+}
+
+TEST_F(DriverHook, AnApplicationCancelledInItsPasswordDialogAnswers8990) {
+    const std::string unavailable = card_rig::Unavailable();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    card_rig::CardSimulator card(card_rig::kReader0, "postal");
+    ASSERT_TRUE(card.Inserted());
+    application_script::RequestValues values;
+    values.readerName = card_rig::kReader0.name;
+    auto reply = Send(application_script::Request(application_script::kRows[2], values));
+    ASSERT_EQ(Drive("wait 209 20").status, 0) << service->Output();
+    EXPECT_EQ(Drive("click 209 2").status, 0);
+    ASSERT_EQ(reply.wait_for(seconds(20)), std::future_status::ready);
+    EXPECT_EQ(reply.get(), "CardLess_Apply||8990||");
 }
 
 }  // namespace

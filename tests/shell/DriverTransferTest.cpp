@@ -1,28 +1,32 @@
 // The service's executable with the driver hook on a desktop of the test's own and the real card
-// stack: a page's "Transfer" whose summary the customer confirms, worked with tools/drive.
+// stack: a page's "Transfer_V2", typed on the input dialog's keypad and confirmed with tools/drive
+// as a person would.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <future>
+#include <memory>
 
 #include "support/CardRig.h"
 #include "support/CardStackTest.h"
 #include "support/CurlClient.h"
 #include "support/DevelopmentPeer.h"
-#include "support/PlainRequests.h"
 #include "support/ServerFixture.h"
 #include "support/ServiceProcess.h"
+#include "support/TransferRequest.h"
 #include "support/VirtualDesktop.h"
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using ::testing::StartsWith;
 
 namespace {
 
-using namespace plain_requests;
 using std::chrono::seconds;
+
+struct Driven {
+    int status;
+    std::string output;
+};
 
 class DriverTransfer : public card_rig::StackTest<> {
 protected:
@@ -45,22 +49,31 @@ protected:
         ASSERT_GT(port, 0) << service->Output();
     }
 
-    std::string Post(const std::string& request) const {
-        CurlClient client(RunningServer::CaFile());
-        return client.Post(Url(), request).body;
+    std::future<std::string> Send(const std::string& request) const {
+        const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/";
+        return std::async(std::launch::async, [url, request] {
+            CurlClient client(RunningServer::CaFile());
+            return client.Post(url, request).body;
+        });
     }
 
-    std::future<std::string> PostLater(const std::string& request) const {
-        return std::async(std::launch::async, [this, request] { return Post(request); });
+    Driven Drive(const std::string& arguments) const {
+        const std::string command =
+            "ATM_DRIVER_SOCKET='" + socket.string() + "' '" ATM_DRIVE "' " + arguments + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        std::string output;
+        char buffer[512];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            output.append(buffer, n);
+        }
+        const int status = pclose(pipe);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
     }
 
-    std::string Url() const { return "https://127.0.0.1:" + std::to_string(port) + "/"; }
-
-    int Drive(const std::string& arguments) const {
-        const std::string command = "ATM_DRIVER_SOCKET='" + socket.string() + "' '" ATM_DRIVE "' " +
-                                    arguments + " >/dev/null 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Runs the driver command and expects it to do what it asks.
+    void Do(const std::string& arguments) const {
+        const Driven driven = Drive(arguments);
+        EXPECT_EQ(driven.status, 0) << arguments << ": " << driven.output;
     }
 
     std::unique_ptr<card_rig::CardSimulator> card;
@@ -72,27 +85,36 @@ protected:
     int port = -1;
 };
 
-TEST_F(DriverTransfer, TheSummaryConfirmedGivesASealedReplyThatOpens) {
-    const std::string reader = card_rig::kReader0.name;
-    ASSERT_EQ(Post("ConnectReader"), "ConnectReader||0");
-    ASSERT_EQ(Post("ConnectCard||" + reader), "ConnectCard||0");
-    ASSERT_EQ(Post("VerifyPIN||123456FFFFFFFFFF"), "VerifyPIN||0");
-    ASSERT_EQ(Post(std::string("ChangePassword||") + kPinBlock), "ChangePassword||0");
-    ASSERT_EQ(Post("IssuerId"), "IssuerId||0||70000010");
-    ASSERT_EQ(Post("IssuerAccount"), "IssuerAccount||0||0000012345678908");
+TEST_F(DriverTransfer, APassbookTransferTypedOnTheKeypad) {
+    TransferRequest request;
+    request.readerName = card_rig::kReader0.name;
+    auto reply = Send(request.Text());
+    ASSERT_EQ(Drive("wait 194 20").status, 0) << service->Output();
+    Do("keypad 194 12345690000001");
+    Do("click 194 1029");
+    Do("keypad 194 1000");
+    Do("click 194 1030");
+    Driven code = Drive("code 194 1045");
+    ASSERT_EQ(code.status, 0) << code.output;
+    code.output.erase(code.output.find_last_not_of('\n') + 1);
+    Do("keypad 194 " + code.output);
+    Do("click 194 1019");
+    ASSERT_EQ(Drive("wait 222 10").status, 0) << Drive("boxes").output;
+    Do("click 222 1");
+    ASSERT_EQ(Drive("wait 214 10").status, 0) << Drive("boxes").output;
+    Do("click 214 1019");
 
-    auto reply = PostLater(RequestOf("Transfer", CommandNamed("Transfer").pieces));
-    ASSERT_EQ(Drive("wait 190 20"), 0) << service->Output();
-    EXPECT_EQ(Drive("click 190 2"), 0);
     ASSERT_EQ(reply.wait_for(seconds(30)), std::future_status::ready);
-    const std::string answer = reply.get();
-    ASSERT_THAT(answer, StartsWith("Transfer||0||"));
-    const auto envelope = DevelopmentPeer().OpenEnvelope(answer.substr(13));
-    ASSERT_TRUE(envelope.has_value());
+    const std::string text = reply.get();
+    ASSERT_THAT(text, StartsWith("Transfer_V2||0||"));
+    const std::string sealed = text.substr(16, text.find("||", 16) - 16);
+    const auto envelope = DevelopmentPeer().OpenEnvelope(sealed);
+    ASSERT_TRUE(envelope.has_value()) << text;
     EXPECT_TRUE(envelope->macRight);
-    EXPECT_THAT(envelope->text, HasSubstr("<trns_in_account>0012345678901234</trns_in_account>"));
-    EXPECT_THAT(Post("IssuerId"), Not(StartsWith("IssuerId||0"))) << "the card was disconnected";
-    EXPECT_THAT(service->Trace(), Not(HasSubstr(kPin)));
+    EXPECT_NE(envelope->text.find("<trns_in_account>0012345690000001</trns_in_account>"),
+              std::string::npos)
+        << envelope->text;
+    EXPECT_NE(envelope->text.find("<trns_amount>00000000100000</trns_amount>"), std::string::npos);
 }
 
 }  // namespace

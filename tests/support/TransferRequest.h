@@ -14,7 +14,8 @@ struct TransferRequest {
     std::string account = "0000012345678908";
     std::string readerName;
     std::string sessionId = "S0001";
-    std::string terminal = "IFD00001CHK00001AGN0000120240131235959";
+    // Terminal id, check code, agency number and time.
+    std::string terminal = "ATM00042123456780000000120240102030405";
     std::string pCode = "P014A1";
     std::string agreed = "null";  // "#"-separated
     std::string common = "null";
