@@ -77,13 +77,35 @@ CommandOutcome Invoke(const CommandRow& row, CATMUtility& state, const RequestPi
     }
 }
 
+// Whether an empty value stands between two others: splitting drops it, and with a count that
+// varies the later values would be taken for other ones.
+bool HoldsInteriorEmptyValue(std::string_view request) {
+    constexpr std::string_view kDelimiter = "||";
+    bool emptySeen = false;
+    std::size_t start = request.find(kDelimiter);
+    while (start != std::string_view::npos) {
+        start += kDelimiter.size();
+        const std::size_t end = request.find(kDelimiter, start);
+        const std::size_t length = (end == std::string_view::npos ? request.size() : end) - start;
+        if (length == 0) {
+            emptySeen = true;
+        } else if (emptySeen) {
+            return true;
+        }
+        start = end;
+    }
+    return false;
+}
+
 // The reply to a request split into its pieces (at least one); `row` is its command, if any.
-std::string Answer(CATMUtility& state, const RequestPieces& pieces, const CommandRow* row) {
+std::string Answer(CATMUtility& state, std::string_view request, const RequestPieces& pieces,
+                   const CommandRow* row) {
     const std::string& word = pieces[0];
     if (row == nullptr) {
         return Reply(word, rc::kException, {"func_not_support"});
     }
-    if (!row->pieces.Accepts(static_cast<int>(pieces.size()))) {
+    if (!row->pieces.Accepts(static_cast<int>(pieces.size())) ||
+        (row->pieces.Varies() && HoldsInteriorEmptyValue(request))) {
         return Reply(word, rc::kIncorrectParameters, {"Incorrect Parameters"});
     }
     if (row->trace == CommandTrace::BeforeHandler) {
@@ -121,7 +143,7 @@ std::string DispatchCommand(CATMUtility& state, std::string_view request) {
         trace.append(traced).append("\n");
         OutputDebugStringA(trace.c_str());
     }
-    std::string reply = Answer(state, pieces, row);
+    std::string reply = Answer(state, request, pieces, row);
     if (secret) {
         for (std::string& piece : pieces) {
             crypto::Wipe(piece);

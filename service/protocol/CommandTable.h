@@ -18,6 +18,8 @@ struct PieceRule {
     int second = 0;
 
     bool Accepts(int pieces) const;
+    // Whether more than one count is accepted.
+    bool Varies() const { return kind == Kind::Either || kind == Kind::AtLeast; }
 };
 
 // When the command's trace is written.

@@ -281,6 +281,41 @@ TEST_F(Dispatcher, AnEmptyValueIsDroppedAndTheCountThenFails) {
     EXPECT_TRUE(Calls().empty());
 }
 
+TEST_F(Dispatcher, AnInteriorEmptyValueIsRefusedWhereTheCountVaries) {
+    // Each request, less its empty value, has a count the command accepts.
+    const struct {
+        std::string request;
+        std::string handler;
+    } cases[] = {
+        {Request("TransOLMAR", 16, {{6, ""}}), "TransOLMAR"},
+        {Request("TransOLMAR", 16, {{14, ""}}), "TransOLMAR"},
+        {Request("TransMAC", 15, {{1, ""}}), "TransMAC"},
+        {Request("DadaPayment", 13, {{11, ""}}), "DadaPayment"},
+        {Request("DadaPayment", 16, {{6, ""}}), "DadaPayment"},
+        {Request("TransferPhone", 11, {{3, ""}}), "TransferPhone"},
+        {Request("TransferPhone", 10, {{8, ""}}), "TransferPhone"},
+        {Request("Transfer_V2", 12, {{10, ""}}), "Transfer_V2"},
+        {Request("Transfer_V3", 11, {{2, ""}}), "Transfer_V3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        Recorder().Reset();
+        EXPECT_EQ(Dispatch(c.request), c.handler + "||1||Incorrect Parameters");
+        EXPECT_TRUE(Calls().empty());
+        // Without the empty value inside, a trailing "||" changes nothing.
+        std::string request = c.request;
+        for (std::size_t at; (at = request.find("||||")) != std::string::npos;) {
+            request.erase(at, 2);
+        }
+        EXPECT_THAT(Dispatch(request + "||"), StartsWith(c.handler + "||0"));
+        EXPECT_THAT(Dispatch(request + "||||"), StartsWith(c.handler + "||0"));
+        ASSERT_EQ(Calls().size(), 2u);
+        EXPECT_EQ(Calls()[0].handler, c.handler);
+    }
+    EXPECT_THAT(Dispatch(Request("Inquiry", 8, {{3, ""}})), StartsWith("Inquiry||0"))
+        << "a fixed count is left to the count rule";
+}
+
 TEST_F(Dispatcher, GetAPIVersionIgnoresFurtherValues) {
     const std::string reply = Dispatch("GetAPIVersion");
     EXPECT_THAT(reply, StartsWith("GetAPIVersion||0||1.2603.30.1||Microsoft Windows ["));
