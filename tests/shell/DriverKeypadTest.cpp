@@ -20,6 +20,7 @@
 #include "qt/QtWindowHost.h"
 #include "resources/templates/TransferInputIds.h"
 #include "support/CertificateFolder.h"
+#include "support/DriveTool.h"
 #include "support/VirtualDesktop.h"
 
 namespace {
@@ -61,11 +62,6 @@ bool SpinUntil(const std::function<bool()>& condition) {
     return kEnvironment->application->ProcessEventsUntil(condition, std::chrono::seconds(30));
 }
 
-struct Driven {
-    int status = -1;
-    std::string output;
-};
-
 class DriverKeypad : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -84,19 +80,8 @@ protected:
 
     // tools/drive run as a person runs it, the GUI's events handled while it works.
     Driven Drive(const std::string& arguments) const {
-        auto run = std::async(std::launch::async, [this, arguments] {
-            const std::string command = "ATM_DRIVER_SOCKET='" + socket.string() +
-                                        "' '" ATM_DRIVE "' " + arguments + " 2>&1";
-            FILE* pipe = popen(command.c_str(), "r");
-            Driven driven;
-            char buffer[512];
-            for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-                driven.output.append(buffer, n);
-            }
-            const int status = pclose(pipe);
-            driven.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return driven;
-        });
+        auto run = std::async(std::launch::async,
+                              [this, arguments] { return RunDrive(socket, arguments); });
         EXPECT_TRUE(SpinUntil(
             [&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
         return run.get();
