@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs one test in a rig of its own: a network whose only interface is the loopback one (so the
 # readers' driver and the service's fixed ports are the test's alone), a private /run/pcscd with a
-# pcscd serving the project's virtual readers, and a process namespace that ends everything the
-# test started when it ends. Tests in rigs of their own run side by side.
+# pcscd serving the project's virtual readers, a private /tmp, and a process namespace that ends
+# everything the test started when it ends. Tests in rigs of their own run side by side.
 #
 # usage: rig-run.sh [--bare] STATE_ROOT PROGRAM [ARGUMENT...]
 # --bare: the network and the private /run/pcscd only, for a test that starts a pcscd itself.
@@ -22,6 +22,7 @@ run_inside() {
     ip link set lo up
     mkdir -p "$PCSCD_RUN_DIR"
     mount -t tmpfs -o mode=0755 tmpfs "$PCSCD_RUN_DIR"
+    mount -t tmpfs -o mode=1777 tmpfs /tmp
     [ -n "$bare" ] || start_rig_pcscd "$state" || return 1
     local drop=()
     [ -z "$user" ] || drop=(setpriv --reuid="${user%:*}" --regid="${user#*:}" --init-groups --)
