@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,7 +13,6 @@
 #include "support/LoopbackPorts.h"
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 namespace {
 
@@ -34,19 +34,19 @@ std::vector<std::string> Interfaces(const std::string& procNet) {
 }
 
 // The readers' driver listens on every interface of its network, with a card in the reader or
-// not; that network is the rig's own, whose only interface is the loopback one.
+// not; that network is the rig's own, not the machine's, and its only interface is the loopback
+// one.
 class CardRig : public card_rig::StackTest<> {};
 
 TEST_F(CardRig, NothingOfItListensBeyondLoopback) {
     const card_rig::CardSimulator card(card_rig::kReader0, "postal");
     ASSERT_TRUE(card.Inserted());
-    const std::string network = card_rig::RigNetwork();
-    ASSERT_FALSE(network.empty());
-    const std::string procNet = network.substr(0, network.rfind("/ns/net")) + "/net";
-    EXPECT_THAT(Interfaces(procNet), ElementsAre("lo"));
+    ASSERT_FALSE(card_rig::MachineNetwork().empty());
+    EXPECT_NE(std::filesystem::read_symlink("/proc/self/ns/net").string(),
+              card_rig::MachineNetwork());
+    EXPECT_THAT(Interfaces("/proc/self/net"), ElementsAre("lo"));
     for (const card_rig::VirtualReader& reader : {card_rig::kReader0, card_rig::kReader1}) {
-        EXPECT_THAT(ListeningAddresses(reader.port), IsEmpty()) << reader.name;
-        EXPECT_FALSE(ListeningAddresses(reader.port, procNet).empty()) << reader.name;
+        EXPECT_FALSE(ListeningAddresses(reader.port).empty()) << reader.name;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -35,35 +36,31 @@ std::string FirstLine(const std::string& text) {
     return text.substr(0, text.find('\n'));
 }
 
-// The command that runs a program in the rig's network (as root, through sudo when needed).
-std::vector<std::string> InRigNetwork() {
-    const std::string network = RigNetwork();
-    if (network.empty()) {
-        return {};
-    }
-    std::vector<std::string> command;
-    if (geteuid() != 0) {
-        command = {"/usr/bin/sudo", "-n"};
-    }
-    command.insert(command.end(), {"/usr/bin/nsenter", "--net=" + network, "--"});
-    return command;
+// The rig's state folder, which rig-run.sh names; empty outside a rig.
+std::string StateFolder() {
+    const char* const folder = std::getenv("ATM_CARD_RIG_DIR");
+    return folder == nullptr ? std::string() : std::string(folder);
 }
 
 }  // namespace
 
-std::string RigNetwork() {
-    return FirstLine(FileText(std::string(ATM_CARD_RIG_DIR) + "/netns"));
+std::string MachineNetwork() {
+    const char* const network = std::getenv("ATM_MACHINE_NETWORK");
+    return network == nullptr ? std::string() : std::string(network);
 }
 
 std::string Unavailable() {
-    const std::string state = ATM_CARD_RIG_DIR;
-    const std::string reason = FileText(state + "/unavailable");
+    const std::string state = StateFolder();
+    if (state.empty()) {
+        return "not in a rig of its own: run it with ctest or tests/support/rig-run.sh";
+    }
+    const std::string reason = FirstLine(FileText(state + "/unavailable"));
     if (!reason.empty()) {
         return "the real card stack is not available: " + reason;
     }
     const std::string pid = FileText(state + "/pcscd.pid");
     if (pid.empty() || !ProcessRuns(static_cast<pid_t>(std::stol(pid)))) {
-        return "the pcscd of the ctest fixture \"pcscd\" is not running";
+        return "the rig's pcscd is not running";
     }
     return {};
 }
@@ -99,9 +96,8 @@ CardSimulator::CardSimulator(const VirtualReader& reader, const std::string& pro
     if (pipe2(toChild, O_CLOEXEC) != 0 || pipe2(fromChild, O_CLOEXEC) != 0) {
         return;
     }
-    std::vector<std::string> args = InRigNetwork();
-    args.insert(args.end(),
-                {ATM_CARDSIM, "--port", std::to_string(reader.port), "--profile", profile});
+    std::vector<std::string> args{ATM_CARDSIM, "--port", std::to_string(reader.port), "--profile",
+                                  profile};
     for (const std::string& fault : faults) {
         args.insert(args.end(), {"--fault", fault});
     }

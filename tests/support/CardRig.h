@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-// The real card stack of the tests: the pcscd that the ctest fixture "pcscd" starts with the
-// project's virtual readers, and card simulators (the cardsim program) in those readers. Tests
-// that use it are declared with atm_test(... PCSCD), which makes them require the fixture and
-// run one at a time.
+// The real card stack of the tests: a pcscd with the project's virtual readers in a rig of the
+// test's own (tests/support/rig-run.sh: a network, a /run/pcscd and processes of its own), and
+// card simulators (the cardsim program) in those readers. Tests that use it are declared with
+// atm_test(... PCSCD), which runs each of them in a fresh rig, side by side with the others.
 namespace card_rig {
 
 struct VirtualReader {
@@ -21,13 +21,12 @@ struct VirtualReader {
 inline constexpr VirtualReader kReader0{"ATM Virtual Reader 00 00", 35963};
 inline constexpr VirtualReader kReader1{"ATM Virtual Reader 00 01", 35964};
 
-// Empty when the fixture's pcscd serves; otherwise why not, for GTEST_SKIP.
+// Empty when the rig's pcscd serves; otherwise why not, for GTEST_SKIP.
 std::string Unavailable();
 
-// The network of the fixture's pcscd and its card simulators ("/proc/PID/ns/net"): one of their
-// own, so that the readers' driver, which listens on every interface, is reachable from this
-// machine only. Empty when there is none.
-std::string RigNetwork();
+// The network the test was started from, which the rig's network (this process's) must not be,
+// as a namespace link ("net:[4026531840]"); empty outside a rig.
+std::string MachineNetwork();
 
 // Waits until the reader reports a card (present) or none, asking pcsc-lite directly.
 bool WaitForCard(const VirtualReader& reader, bool present,

@@ -6,7 +6,7 @@
 
 #include "support/CardRig.h"
 
-// The base of a fixture on the real card stack: each test skips, saying why, when the fixture's
+// The base of a fixture on the real card stack: each test skips, saying why, when the rig's
 // pcscd does not serve. A fixture with set-up of its own calls this SetUp first and returns when
 // IsSkipped(). Base: ::testing::Test, or ::testing::TestWithParam<T> for a parameterised one.
 namespace card_rig {

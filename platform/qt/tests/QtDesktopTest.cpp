@@ -75,7 +75,8 @@ TEST(QtDesktop, AWindowOpenedOverAnotherStaysAboveWhenItsOwnerIsClicked) {
                 inner = window;
             }
         }
-        return inner != nullptr && Above(inner, outer);
+        // Settled: the owner is clicked only once the window over it has taken the input.
+        return inner != nullptr && Above(inner, outer) && inner->isActiveWindow();
     }));
     EXPECT_EQ(inner->parentWidget(), outer) << "owned by the window that opened it";
     EXPECT_EQ(inner->windowModality(), Qt::WindowModal);
