@@ -201,8 +201,8 @@ std::int32_t CTransaction::WriteRecord(transactionForm& form, const record::Layo
 
 std::int32_t CTransaction::Seal(MessageBuilder builder, const transactionForm& form,
                                 std::string& output) const {
-    const std::string message = builder(form);
-    if (message.find('\0') != std::string::npos) {
+    const SecretString message = builder(form);
+    if (message.view().find('\0') != std::string_view::npos) {
         return rc::kException;
     }
     const CCryptUtil crypt(*settings_);

@@ -21,7 +21,7 @@
 class CTransaction {
 public:
     // The form-building function of an operation's message.
-    using MessageBuilder = std::string (*)(const transactionForm&);
+    using MessageBuilder = SecretString (*)(const transactionForm&);
 
     // Which text the write step leaves in writeError when it fails.
     enum class WriteFailureText { Plain, AccountSetting, TransferPhone };
