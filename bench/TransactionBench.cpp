@@ -19,7 +19,7 @@
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-using Builder = std::string (*)(const transactionForm&);
+using Builder = SecretString (*)(const transactionForm&);
 
 double Microseconds(SteadyClock::duration duration) {
     return std::chrono::duration<double, std::micro>(duration).count();
@@ -72,7 +72,7 @@ void BenchMessages(int runs) {
         std::size_t bytes = 0;
         for (int run = 0; run < runs; ++run) {
             const auto start = SteadyClock::now();
-            const std::string message = layout.build(form);
+            const SecretString message = layout.build(form);
             const CCryptUtil crypt;
             const std::string sealed = crypt.EncryptEnvelope(message);
             times.push_back(Microseconds(SteadyClock::now() - start));

@@ -2,7 +2,6 @@
 // device. The card signs for its primary account; the password the customer typed travels as
 // the message's reason, or as a PIN block sealed for the bank.
 #include "crypto/CryptUtil.h"
-#include "reader/FiscCard.h"
 #include "session/ResultCodes.h"
 #include "transaction/MessageLayouts.h"
 #include "transaction/Transaction.h"
@@ -60,7 +59,7 @@ std::int32_t CTransaction::SignApplication(transactionForm& form, std::string& o
         [&] {
             form.DepositBank = kPostalBank;
             form.DepositAccount = IsGiven(form.DADAAccount) ? form.DADAAccount : form.IssuerAccount;
-            return IsUnusedAccountRecord(form.IssuerAccount) ? rc::kAccountListUnreadable : 0;
+            return 0;
         },
         [&] {
             if (makeBlock == nullptr) {

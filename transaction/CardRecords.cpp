@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "crypto/EbcdicPacking.h"
 
@@ -24,7 +23,7 @@ constexpr std::array kPacked64{
     FromSlot(0, 4, Slot::Code),
     FromSlot(4, 14, Slot::Amount),
     FromSlot(18, 16, Slot::CounterAccount),
-    FromForm(34, 3, E::PackedKind, &T::TAC_ID),
+    FromForm(34, 3, E::Packed, &T::TAC_ID),
     FromForm(37, 4, E::Packed, &T::IFDCheckCode),
     FromForm(41, 7, E::Packed, &T::transTime),
     FromSlot(48, 16, Slot::DebitAccount),
@@ -93,15 +92,6 @@ std::string_view SlotValue(const SlotValues& slots, Slot slot) {
     return {};
 }
 
-bool AllDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool AllLettersOrDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
-}
-
 // The field's bytes, or none when the value does not fit.
 std::optional<std::string> Encoded(const Field& field, std::string_view value) {
     switch (field.encoding) {
@@ -118,12 +108,7 @@ std::optional<std::string> Encoded(const Field& field, std::string_view value) {
             return bytes;
         }
         case Encoding::Packed:
-            if (value.size() > 2 * field.width || !AllDigits(value)) {
-                return std::nullopt;
-            }
-            return PackDigitsEbcdic(value);
-        case Encoding::PackedKind:
-            if (value.size() > 2 * field.width || !AllLettersOrDigits(value)) {
+            if (value.size() > 2 * field.width || value.size() % 2 != 0) {
                 return std::nullopt;
             }
             return PackDigitsEbcdic(value);

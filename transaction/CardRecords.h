@@ -17,8 +17,7 @@ namespace record {
 enum class Encoding {
     Ascii,   // the bytes as they are
     Ebcdic,  // one EBCDIC byte a character
-    Packed,  // two characters a byte (PackDigitsEbcdic), counted in characters against 2 × width
-    PackedKind,  // the same for a transaction kind, which may hold letters ("P014A1")
+    Packed,  // two characters a byte (PackDigitsEbcdic): an even count, at most 2 × width
 };
 
 // The values that depend on the operation.
@@ -55,7 +54,7 @@ extern const Layout TaxRecord85;
 extern const Layout FidoRecord90;
 
 // The record, zero-filled behind values shorter than their field. None when a value does not fit
-// its field, or a packed field holds anything but decimal digits.
+// its field, or a packed field holds an odd number of characters (the last would be lost).
 std::optional<std::vector<std::uint8_t>> LayOut(const Layout& layout, const transactionForm& form,
                                                 const SlotValues& slots);
 

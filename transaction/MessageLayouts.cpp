@@ -163,10 +163,22 @@ constexpr std::array kReason{
     F("reason", &T::UserDefine),
 };
 
-void AppendElement(std::string& text, std::string_view tag, std::string_view content) {
-    text.append("<").append(tag).append(">");
-    text.append(content);
-    text.append("</").append(tag).append(">");
+void AppendOpen(SecretString& text, std::string_view tag) {
+    text += "<";
+    text += tag;
+    text += ">";
+}
+
+void AppendClose(SecretString& text, std::string_view tag) {
+    text += "</";
+    text += tag;
+    text += ">";
+}
+
+void AppendElement(SecretString& text, std::string_view tag, std::string_view content) {
+    AppendOpen(text, tag);
+    text += content;
+    AppendClose(text, tag);
 }
 
 std::string_view FieldContent(const transactionForm& form, const Element& element) {
@@ -189,7 +201,7 @@ std::string SpecialContent(const transactionForm& form, Kind kind) {
     }
 }
 
-void AppendAll(std::string& text, const transactionForm& form, std::span<const Element> elements) {
+void AppendAll(SecretString& text, const transactionForm& form, std::span<const Element> elements) {
     for (const Element& element : elements) {
         switch (element.kind) {
             case Kind::Field:
@@ -199,10 +211,10 @@ void AppendAll(std::string& text, const transactionForm& form, std::span<const E
                 AppendElement(text, element.tag, {});
                 break;
             case Kind::Open:
-                text.append("<").append(element.tag).append(">");
+                AppendOpen(text, element.tag);
                 break;
             case Kind::Close:
-                text.append("</").append(element.tag).append(">");
+                AppendClose(text, element.tag);
                 break;
             default:
                 AppendElement(text, element.tag, SpecialContent(form, element.kind));
@@ -217,14 +229,13 @@ std::string NullAsEmpty(std::string_view part) {
 
 }  // namespace
 
-std::string Build(const transactionForm& form, std::span<const Element> body) {
+SecretString Build(const transactionForm& form, std::span<const Element> body) {
     return Build(form, {body});
 }
 
-std::string Build(const transactionForm& form,
-                  std::initializer_list<std::span<const Element>> body) {
-    std::string text;
-    text.reserve(1024);
+SecretString Build(const transactionForm& form,
+                   std::initializer_list<std::span<const Element>> body) {
+    SecretString text;
     AppendAll(text, form, kHead);
     for (const std::span<const Element> part : body) {
         AppendAll(text, form, part);
@@ -275,15 +286,15 @@ bool TaxTypeTakesUnit(std::string_view taxType) {
 
 }  // namespace message
 
-std::string BuildInquiryXml(const transactionForm& form) {
+SecretString BuildInquiryXml(const transactionForm& form) {
     return message::Build(form, message::kInquiry);
 }
 
-std::string BuildTransferXml(const transactionForm& form) {
+SecretString BuildTransferXml(const transactionForm& form) {
     return message::Build(form, message::kTransfer);
 }
 
-std::string BuildTaxXml(const transactionForm& form) {
+SecretString BuildTaxXml(const transactionForm& form) {
     using namespace message;
     if (TaxTypeTakesUnit(form.TaxType)) {
         return Build(form, {kTax, kTaxUnit});
@@ -291,26 +302,26 @@ std::string BuildTaxXml(const transactionForm& form) {
     return Build(form, {kTax, kTaxDate});
 }
 
-std::string BuildWideFeeXml(const transactionForm& form) {
+SecretString BuildWideFeeXml(const transactionForm& form) {
     return message::Build(form, message::kWideFee);
 }
 
-std::string BuildDadaPaymentXml(const transactionForm& form) {
+SecretString BuildDadaPaymentXml(const transactionForm& form) {
     if (form.TAC_ID == "P014A6") {
         return message::Build(form, message::kPowerFeePayment);
     }
     return message::Build(form, message::kPayment);
 }
 
-std::string BuildVisaRenewalXml(const transactionForm& form) {
+SecretString BuildVisaRenewalXml(const transactionForm& form) {
     return message::Build(form, message::kRenewal);
 }
 
-std::string BuildBasicXml(const transactionForm& form) {
+SecretString BuildBasicXml(const transactionForm& form) {
     return message::Build(form, message::kBasic);
 }
 
-std::string BuildDadaAccountXml(const transactionForm& form) {
+SecretString BuildDadaAccountXml(const transactionForm& form) {
     using namespace message;
     if (form.TAC_ID == "D38713") {
         return Build(form, {kAccount, kContactData, kCardAnswer});
@@ -318,10 +329,10 @@ std::string BuildDadaAccountXml(const transactionForm& form) {
     return Build(form, {kAccount, kUserReference, kCardAnswer});
 }
 
-std::string BuildAccountSettingXml(const transactionForm& form) {
+SecretString BuildAccountSettingXml(const transactionForm& form) {
     return message::Build(form, message::kSetting);
 }
 
-std::string BuildReasonXml(const transactionForm& form) {
+SecretString BuildReasonXml(const transactionForm& form) {
     return message::Build(form, message::kReason);
 }

@@ -5,11 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/SecretText.h"
 #include "session/TransactionForm.h"
 
 // The transaction messages for the bank host: one table of elements per layout, walked by one
 // builder. Field texts are copied into their elements byte for byte (no escaping, trimming or
-// conversion); every element of a layout is written, empty ones as their two tags.
+// conversion); every element of a layout is written, empty ones as their two tags. A message may
+// carry a password (the reason of an application), so it is built as a secret text.
 namespace message {
 
 struct Element {
@@ -30,10 +32,10 @@ struct Element {
 };
 
 // The head, tac_id and the body of the layout, then the closing tags of trns and the root.
-std::string Build(const transactionForm& form, std::span<const Element> body);
+SecretString Build(const transactionForm& form, std::span<const Element> body);
 // The same with a body in parts.
-std::string Build(const transactionForm& form,
-                  std::initializer_list<std::span<const Element>> body);
+SecretString Build(const transactionForm& form,
+                   std::initializer_list<std::span<const Element>> body);
 
 // The three parts of contact data "telephone;address;e-mail"; a part that is exactly "null" is
 // empty, and without any ";" all three are.
@@ -53,13 +55,13 @@ bool TaxTypeTakesUnit(std::string_view taxType);
 
 }  // namespace message
 
-std::string BuildInquiryXml(const transactionForm& form);
-std::string BuildTransferXml(const transactionForm& form);
-std::string BuildTaxXml(const transactionForm& form);
-std::string BuildWideFeeXml(const transactionForm& form);
-std::string BuildDadaPaymentXml(const transactionForm& form);
-std::string BuildVisaRenewalXml(const transactionForm& form);
-std::string BuildBasicXml(const transactionForm& form);
-std::string BuildDadaAccountXml(const transactionForm& form);
-std::string BuildAccountSettingXml(const transactionForm& form);
-std::string BuildReasonXml(const transactionForm& form);
+SecretString BuildInquiryXml(const transactionForm& form);
+SecretString BuildTransferXml(const transactionForm& form);
+SecretString BuildTaxXml(const transactionForm& form);
+SecretString BuildWideFeeXml(const transactionForm& form);
+SecretString BuildDadaPaymentXml(const transactionForm& form);
+SecretString BuildVisaRenewalXml(const transactionForm& form);
+SecretString BuildBasicXml(const transactionForm& form);
+SecretString BuildDadaAccountXml(const transactionForm& form);
+SecretString BuildAccountSettingXml(const transactionForm& form);
+SecretString BuildReasonXml(const transactionForm& form);

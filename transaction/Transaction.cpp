@@ -32,6 +32,12 @@ void EmptyIdentity(CardIdentity& block) {
     block.IssuerRemark.clear();
 }
 
+// Whether a debit account names no account, judged as the account list judges the card's records
+// (which end at their first zero byte).
+bool NamesNoAccount(std::string_view account) {
+    return IsUnusedAccountRecord(std::string(account.substr(0, account.find('\0'))));
+}
+
 std::string Formatted(const char* format, std::uint32_t first, std::uint32_t second = 0) {
     std::array<char, 128> text{};
     std::snprintf(text.data(), text.size(), format, first, second);
@@ -118,9 +124,6 @@ std::int32_t CTransaction::ReadCardData(CardIdentity& block, std::string_view ac
             if (selectedUsed) {
                 block.OutAccount = selected;
             }
-            if (block.OutAccount.empty()) {
-                result = rc::kAccountListUnreadable;
-            }
         }
         if (result != 0) {
             EmptyIdentity(block);
@@ -182,6 +185,9 @@ std::int32_t CTransaction::WriteRecord(transactionForm& form, const record::Layo
     if (!laidOut) {
         return rc::kException;
     }
+    if (NamesNoAccount(slots.debitAccount)) {
+        return rc::kAccountListUnreadable;
+    }
     std::vector<std::uint8_t> response;
     std::uint32_t status = 0;
     const std::int32_t called =
@@ -195,8 +201,8 @@ std::int32_t CTransaction::WriteRecord(transactionForm& form, const record::Layo
 
 std::int32_t CTransaction::Seal(MessageBuilder builder, const transactionForm& form,
                                 std::string& output) const {
-    const std::string message = builder(form);
-    if (message.find('\0') != std::string::npos) {
+    const SecretString message = builder(form);
+    if (message.view().find('\0') != std::string_view::npos) {
         return rc::kException;
     }
     const CCryptUtil crypt(*settings_);

@@ -21,7 +21,7 @@
 class CTransaction {
 public:
     // The form-building function of an operation's message.
-    using MessageBuilder = std::string (*)(const transactionForm&);
+    using MessageBuilder = SecretString (*)(const transactionForm&);
 
     // Which text the write step leaves in writeError when it fails.
     enum class WriteFailureText { Plain, AccountSetting, TransferPhone };
@@ -81,6 +81,8 @@ private:
     static std::int32_t RunSteps(std::initializer_list<Step> steps);
 
     // Lays out the record and has the card write it; SNUM and TSAC receive the card's answer.
+    // 99 for a value that does not fit its field, 8800 for a debit account that names no
+    // account; the card writes nothing then.
     std::int32_t WriteRecord(transactionForm& form, const record::Layout& layout,
                              const record::SlotValues& slots,
                              WriteFailureText failureText = WriteFailureText::Plain);

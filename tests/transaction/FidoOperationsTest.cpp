@@ -129,7 +129,7 @@ TEST_F(FidoOperations, VerifyChecksTheLoginCardsAccount) {
         {"the account and more", "01", "00000123456789080000", 9940, true},
         {"unused record, an account of the card", "03", kCardAccount, 9940, true},
         {"unused record, its own zeros", "03", "0000000000000000", 9940, true},
-        {"unused record, no page account", "03", "", 8800, false},
+        {"unused record, no page account", "03", "", 9940, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

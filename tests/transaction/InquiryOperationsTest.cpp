@@ -151,6 +151,26 @@ TEST_F(Inquiries, FailuresLeaveTheOutputAndTheCardAnswerAlone) {
         {"account list unreadable", Operation::Inquiry, none,
          [&](FakePcsc& f) { ended(f, 8, [](FakePcsc& g) { g.RemoveCard(kReader); }); }, 8800,
          false},
+        {"no page account over an unused record", Operation::Inquiry,
+         [](transactionForm& f) {
+             f.AccountIndex = "03";
+             f.OutAccount = "";
+         },
+         quiet, 9940, false},
+        {"no page account over an unused record", Operation::Dada,
+         [](transactionForm& f) { f.AccountIndex = "03"; }, quiet, 8800, false},
+        {"blank page account over an unused record", Operation::Dada,
+         [](transactionForm& f) {
+             f.AccountIndex = "03";
+             f.OutAccount = std::string(16, ' ');
+         },
+         quiet, 8800, false},
+        {"all-zero page account over an unused record", Operation::Dada,
+         [](transactionForm& f) {
+             f.AccountIndex = "03";
+             f.OutAccount = "0000000000000000";
+         },
+         quiet, 8800, false},
         {"check code too long", Operation::Inquiry,
          [](transactionForm& f) { f.IFDCheckCode = "123456789"; }, quiet, 99, false},
         {"TAC_ID too long", Operation::Dada, [](transactionForm& f) { f.TAC_ID = "P611A10"; },
@@ -195,6 +215,9 @@ TEST_F(Inquiries, FailuresLeaveTheOutputAndTheCardAnswerAlone) {
         EXPECT_EQ(output, "earlier output");
         EXPECT_EQ(form.SNUM != "old-snum", c.written);
         EXPECT_EQ(form.TSAC != "old-tsac", c.written);
+        if (c.result != 8900 && !c.written) {
+            EXPECT_EQ(WrittenRecord(), "") << "ended before the write";
+        }
         EXPECT_EQ(trace.Text().find("123456"), std::string::npos);
         EXPECT_EQ(trace.Text().find("999999"), std::string::npos);
     }

@@ -6,7 +6,7 @@
 
 namespace {
 
-using Builder = std::string (*)(const transactionForm&);
+using Builder = SecretString (*)(const transactionForm&);
 
 // Every text field holds its own name, so each element shows where its content came from.
 transactionForm NamedForm(std::string tacId) {
@@ -120,7 +120,7 @@ TEST(MessageLayouts, EveryVariantFromAnEmptyFormAndFromANamedForm) {
         transactionForm named = NamedForm(v.tacId);
         named.TaxType = v.taxType;
         named.UserDefine = std::string(v.tacId) == "D38713" ? "tel;addr;mail" : "UserDefine";
-        EXPECT_EQ(v.build(named), Head(v.tacId) + v.body + kTail);
+        EXPECT_EQ(v.build(named).view(), Head(v.tacId) + v.body + kTail);
     }
 }
 
@@ -128,7 +128,7 @@ TEST(MessageLayouts, CopyContentsByteForByte) {
     transactionForm form;
     form.sessionId = "<a href=\"x\">&amp;\n'";
     form.OutAccount = " \t padded \xB3\xA1 ";
-    const std::string text = BuildBasicXml(form);
+    const std::string text(BuildBasicXml(form).view());
     EXPECT_NE(text.find("<session_id><a href=\"x\">&amp;\n'</session_id>"), std::string::npos);
     EXPECT_NE(text.find("<trns_out_account> \t padded \xB3\xA1 </trns_out_account>"),
               std::string::npos);
@@ -156,7 +156,7 @@ TEST(MessageLayouts, TaxTypeRuleReadsLikeStrtol) {
         SCOPED_TRACE(c.taxType);
         transactionForm form;
         form.TaxType = c.taxType;
-        const std::string text = BuildTaxXml(form);
+        const std::string text(BuildTaxXml(form).view());
         EXPECT_EQ(text.find("<tax_unit>") != std::string::npos, c.unit);
         EXPECT_EQ(text.find("<tax_date>") != std::string::npos, !c.unit);
     }
@@ -183,7 +183,7 @@ TEST(MessageLayouts, VariantsChosenByTheWholeTacId) {
         SCOPED_TRACE(c.tacId);
         transactionForm form;
         form.TAC_ID = c.tacId;
-        EXPECT_EQ(c.build(form).find(c.marker) != std::string::npos, c.special);
+        EXPECT_EQ(c.build(form).view().find(c.marker) != std::string::npos, c.special);
     }
 }
 
@@ -209,7 +209,7 @@ TEST(MessageLayouts, ContactDataRule) {
         transactionForm form;
         form.TAC_ID = "D38713";
         form.UserDefine = c.userDefine;
-        const std::string text = BuildDadaAccountXml(form);
+        const std::string text(BuildDadaAccountXml(form).view());
         EXPECT_NE(text.find(std::string("<trns_acc_tel>") + c.phone +
                             "</trns_acc_tel><trns_acc_addr>" + c.address +
                             "</trns_acc_addr><trns_acc_email>" + c.email + "</trns_acc_email>"),

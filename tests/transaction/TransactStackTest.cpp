@@ -208,7 +208,7 @@ TEST_F(TransactStack, InquiriesSignTheirRecordAndSealTheirMessage) {
             Tool({ATM_OPEN_ENVELOPE, ATM_TEST_PRIVATE_KEY, printed.at("sealed")});
         ASSERT_EQ(opened.status, 0);
         ASSERT_EQ(opened.lines.size(), 2u);
-        EXPECT_EQ(opened.lines[0], BuildInquiryXml(golden));
+        EXPECT_EQ(opened.lines[0], BuildInquiryXml(golden).view());
         EXPECT_EQ(opened.lines[1], "MAC line: right");
         EXPECT_EQ(DebugOutput().find("123456"), std::string::npos);
     }
@@ -354,7 +354,7 @@ struct Signing {
     std::vector<std::string> options;
     Fields fields;
     Fields changed;
-    std::string (*builder)(const transactionForm&);
+    SecretString (*builder)(const transactionForm&);
     std::vector<Step> steps;
     const char* record;
     // The block the message carries as its reason, opened, in hexadecimal; null: no block.
@@ -416,7 +416,7 @@ protected:
                 c.pinBlock);
             golden.UserDefine = reason;
         }
-        EXPECT_EQ(opened.lines[0], c.builder(golden));
+        EXPECT_EQ(opened.lines[0], c.builder(golden).view());
         EXPECT_EQ(opened.lines[1], "MAC line: right");
         // The PIN's digits may stand inside the form's other values (the postal card's accounts
         // hold 123456): those are taken out first; the PIN and UserDefine (a password) are not.
@@ -570,6 +570,21 @@ TEST_F(TransactSigning, TransfersAndPaymentsSignTheirRecordAndSealTheirMessage) 
          BuildReasonXml,
          kPinFirst,
          "32353831303030303030303030303030303030303030303132333435363738393038701411123456782024"
+         "010203040530303030303132333435363738393038"},
+        {"VisaActivate, check code with letters",
+         "VisaActivate",
+         false,
+         {},
+         {{"TAC_ID", "P014A1"},
+          {"TXCode", "2581"},
+          {"transAmount", "00000000000000"},
+          {"IFDCheckCode", "A1B2C3D5"},
+          {"DepositBank", "70000000"},
+          {"DepositAccount", "0000012345678908"}},
+         {},
+         BuildReasonXml,
+         kPinFirst,
+         "32353831303030303030303030303030303030303030303132333435363738393038701411112233452024"
          "010203040530303030303132333435363738393038"},
         {"TransOLMAR, restart",
          "TransOLMAR",

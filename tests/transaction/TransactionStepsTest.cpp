@@ -198,8 +198,8 @@ TEST_F(Steps, UnusedSelectedRecordKeepsThePageAccount) {
         {"sixteen zero digits", "0000000000000000", "PAGE000000000001", 0, "PAGE000000000001"},
         {"zero bytes", std::string(16, '\0'), "PAGE000000000001", 0, "PAGE000000000001"},
         {"blanks", std::string(16, ' '), "PAGE000000000001", 0, "PAGE000000000001"},
-        {"unused and no page account", "0000000000000000", "", 8800, ""},
-        {"blanks and no page account", std::string(16, ' '), "", 8800, ""},
+        {"unused and no page account", "0000000000000000", "", 0, ""},
+        {"blanks and no page account", std::string(16, ' '), "", 0, ""},
         {"used", "0000000099999999", "", 0, "0000000099999999"},
     };
     for (const auto& c : cases) {

@@ -52,24 +52,49 @@ TEST_F(Transfers, TransferCodesForTheRecordAndTheMessage) {
 }
 
 TEST_F(Transfers, TransferRecordIsFormattedAndPacked) {
-    transactionForm form = PageForm();
-    form.TAC_ID = "P014A1";
-    form.transAmount = "100000";
-    std::string output;
-    ASSERT_EQ(Run(Kind::Transfer, form, output), 0);
-    EXPECT_EQ(WrittenRecord(),
-              "32353830"                          // code
-              "3030303030303030313030303030"      // amount to 14 digits
-              "30303132333435363738393031323334"  // transferee account to 16
-              "701411"                            // P014A1 packed
-              "12345678"                          // check code
-              "20240102030405"                    // time
-              "30303030303132333435363738393038");
-    EXPECT_EQ(form.transAmount, "00000000100000");
-    EXPECT_EQ(form.DepositAccount, "0012345678901234");
-    EXPECT_NE(trace.Text().find("out account and out amount is:\n"), std::string::npos);
-    EXPECT_NE(trace.Text().find("card PIN is :"), std::string::npos);
-    EXPECT_NE(trace.Text().find("ATM XML is :\n"), std::string::npos);
+    const struct {
+        const char* name;
+        const char* tacId;
+        const char* checkCode;
+        const char* packed;  // kind and check code packed, in hexadecimal; null: refused
+    } cases[] = {
+        {"digits", "P014A1", "12345678", "70141112345678"},
+        {"letters in the check code", "P014A1", "A1B2C3D4", "70141111223344"},
+        {"kind of odd length", "P014A", "12345678", nullptr},
+        {"check code of odd length", "P014A1", "1234567", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Forget();
+        transactionForm form = PageForm();
+        form.TAC_ID = c.tacId;
+        form.IFDCheckCode = c.checkCode;
+        form.transAmount = "100000";
+        form.SNUM = "old-snum";
+        const std::uint32_t serial = Card().NextSerial();
+        std::string output = "earlier output";
+        if (c.packed == nullptr) {
+            EXPECT_EQ(Run(Kind::Transfer, form, output), 99);
+            EXPECT_FALSE(WriteSent());
+            EXPECT_EQ(form.SNUM, "old-snum");
+            EXPECT_EQ(output, "earlier output");
+            continue;
+        }
+        ASSERT_EQ(Run(Kind::Transfer, form, output), 0);
+        EXPECT_EQ(WrittenRecord(), std::string("32353830"                          // code
+                                               "3030303030303030313030303030"      // amount to 14
+                                               "30303132333435363738393031323334"  // account to 16
+                                               ) +
+                                       c.packed +        // kind and check code
+                                       "20240102030405"  // time
+                                       "30303030303132333435363738393038");
+        EXPECT_EQ(form.transAmount, "00000000100000");
+        EXPECT_EQ(form.DepositAccount, "0012345678901234");
+        EXPECT_EQ(Element(Opened(output, form, serial), "atm_checkcode"), c.checkCode);
+        EXPECT_NE(trace.Text().find("out account and out amount is:\n"), std::string::npos);
+        EXPECT_NE(trace.Text().find("card PIN is :"), std::string::npos);
+        EXPECT_NE(trace.Text().find("ATM XML is :\n"), std::string::npos);
+    }
 }
 
 TEST_F(Transfers, BankPairsOfTransferAndWideFee) {

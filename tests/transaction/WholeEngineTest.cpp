@@ -5,6 +5,7 @@
 #include <set>
 
 #include "OperationTest.h"
+#include "support/FreedMemoryWatch.h"
 #include "transaction/MessageLayouts.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(WholeEngine, EveryOperationByItsTables) {
         Prepare prepare;
         const record::Layout& layout;
         Slots slots;  // over the form as the card signed it
-        std::string (*builder)(const transactionForm&);
+        SecretString (*builder)(const transactionForm&);
         std::vector<Step> steps;
         std::set<std::string> written;
     } cases[] = {
@@ -356,8 +357,14 @@ TEST_F(WholeEngine, EveryOperationByItsTables) {
         transactionForm form = before;
         const std::uint32_t serial = Card().NextSerial();
         std::string output;
-        CTransaction engine(&ifd);
-        ASSERT_EQ(c.run(engine, form, output), 0);
+        std::size_t passwordBlocks = 0;
+        {
+            const FreedMemoryWatch watch(kServicePassword);
+            CTransaction engine(&ifd);
+            ASSERT_EQ(c.run(engine, form, output), 0);
+            passwordBlocks = watch.Blocks();
+        }
+        EXPECT_EQ(passwordBlocks, 0u) << "memory handed back with the service password in it";
 
         std::vector<std::string> heads;
         for (const std::string& command : Sent()) {
@@ -376,7 +383,7 @@ TEST_F(WholeEngine, EveryOperationByItsTables) {
         ASSERT_TRUE(expected.has_value());
         EXPECT_EQ(record, HexOf(*expected)) << c.layout.name;
 
-        EXPECT_EQ(Opened(output, form, serial), c.builder(form));
+        EXPECT_EQ(Opened(output, form, serial), c.builder(form).view());
         for (const FormField& field : FormFields()) {
             if (FieldText(before, field) != FieldText(form, field)) {
                 EXPECT_EQ(c.written.count(std::string(field.name)), 1u)
