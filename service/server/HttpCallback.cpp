@@ -151,6 +151,19 @@ Peer GetPeer(lws* wsi) {
     return peer;
 }
 
+// A connection that has carried a POST takes no WebSocket upgrade, since a handshake pipelined
+// behind a body must not be served and the library does not tell it from one sent after the
+// reply. The mark lives as long as the connection.
+char carriedBodyMark;
+
+void MarkCarriedBody(lws* wsi) {
+    lws_set_opaque_user_data(wsi, &carriedBodyMark);
+}
+
+bool CarriedBody(lws* wsi) {
+    return lws_get_opaque_user_data(wsi) == &carriedBodyMark;
+}
+
 int OnRequest(lws* wsi, std::string_view path) {
     TraceServerMessage("callback_http :LWS_CALLBACK_HTTP:lws_http_serve: %.*s\n",
                        static_cast<int>(path.size()), path.data());
@@ -179,6 +192,7 @@ int OnRequest(lws* wsi, std::string_view path) {
         if (*length > kMaxRequestBytes) {
             return Refuse(wsi, HTTP_STATUS_REQ_ENTITY_TOO_LARGE);
         }
+        MarkCarriedBody(wsi);
         return 0;  // the body follows
     }
     if (HasContentType(wsi)) {
@@ -243,6 +257,10 @@ int callback_http(lws* wsi, lws_callback_reasons reason, void* user, void* in, s
             }
             return 0;
         case LWS_CALLBACK_HTTP_CONFIRM_UPGRADE:
+            if (CarriedBody(wsi)) {
+                lwsl_warn("upgrade behind a body, closing %p\n", static_cast<void*>(wsi));
+                return -1;
+            }
             // A refused handshake gets its 403 here; the library then ends the connection.
             if (RequestSourceAllowed(wsi)) {
                 return 0;

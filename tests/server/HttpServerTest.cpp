@@ -256,11 +256,16 @@ TEST_P(Pipelined, EachAnswerFitsItsRequestAndTheServerGoesOn) {
     const std::string version =
         "POST / HTTP/1.1\r\nHost: 127.0.0.1:1\r\nContent-Length: 13\r\n\r\nGetAPIVersion";
     const std::string preflight = "OPTIONS / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string upgrade =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+        "Sec-WebSocket-Protocol: RUZO-Security-protocol\r\n\r\n";
     struct Case {
         std::string name;
         std::vector<std::string> requests;
         std::vector<std::string> answers;  // the start of each body; "" for a 204
         std::size_t answeredAtLeast;
+        bool closedAfterTheAnswers = false;  // nothing more comes, the connection ends
     };
     const std::vector<Case> cases = {
         {"posts",
@@ -270,6 +275,7 @@ TEST_P(Pipelined, EachAnswerFitsItsRequestAndTheServerGoesOn) {
         {"preflight, then a post", {preflight, version}, {"", "GetAPIVersion||0||"}, 1},
         {"preflights", {preflight, preflight, preflight}, {"", "", ""}, 3},
         {"post, then a preflight", {version, preflight}, {"GetAPIVersion||0||", ""}, 2},
+        {"post, then a WebSocket upgrade", {version, upgrade}, {"GetAPIVersion||0||"}, 1, true},
     };
     for (const Case& c : cases) {
         auto stream = Connect(GetParam());
@@ -290,8 +296,12 @@ TEST_P(Pipelined, EachAnswerFitsItsRequestAndTheServerGoesOn) {
             EXPECT_THAT(response->body, StartsWith(expected)) << c.name;
         }
         EXPECT_GE(answered, c.answeredAtLeast) << c.name;
-        if (answered < c.answers.size()) {
+        if (answered < c.answers.size() || c.closedAfterTheAnswers) {
             EXPECT_TRUE(stream->WaitForEnd()) << c.name;
+        }
+        if (c.closedAfterTheAnswers) {
+            std::string more;
+            EXPECT_FALSE(stream->ReadExactly(1, more, 0ms)) << c.name << ": " << more;
         }
     }
     CurlClient client(RunningServer::CaFile());
