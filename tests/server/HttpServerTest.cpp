@@ -25,6 +25,8 @@ using Transport = LoopbackStream::Transport;
 
 class HttpServer : public ::testing::Test {
 protected:
+    explicit HttpServer(const ServerOptions& options = TestServerOptions()) : server(options) {}
+
     void SetUp() override { ASSERT_GT(server.Port(), 0); }
 
     std::unique_ptr<LoopbackStream> Connect(Transport transport = Transport::Plain) {
@@ -212,11 +214,24 @@ TEST_F(HttpServer, ConnectionIsClosedAfterTheReplyWhenTheClientSaysSo) {
     }
 }
 
-// The header pool is 16: connections that hold a table without completing their headers are
-// closed after a short while, and an idle keep-alive connection gives its table back, so sixteen
-// such connections leave a fresh client answered.
-TEST_F(HttpServer, SilentSlowAndIdleConnectionsDoNotLockOutAFreshClient) {
-    std::vector<std::unique_ptr<LoopbackStream>> idle, silent, slow;
+// A request's body is due a second after its headers here, so that the test of slow bodies waits
+// for that deadline only briefly.
+class HttpServerWithShortBodyDeadline : public HttpServer {
+protected:
+    HttpServerWithShortBodyDeadline() : HttpServer(Options()) {}
+
+    static ServerOptions Options() {
+        ServerOptions options = TestServerOptions();
+        options.bodyDeadline = 1s;
+        return options;
+    }
+};
+
+// The header pool is 16: connections that hold a table without completing their headers, or
+// whose body is not whole soon after their headers, are closed, and an idle keep-alive connection
+// gives its table back, so sixteen such connections leave a fresh client answered.
+TEST_F(HttpServerWithShortBodyDeadline, SilentSlowAndIdleConnectionsDoNotLockOutAFreshClient) {
+    std::vector<std::unique_ptr<LoopbackStream>> idle, silent;
     for (int i = 0; i < 4; ++i) {
         idle.push_back(Connect(Transport::Plain));
         ASSERT_TRUE(idle.back() && idle.back()->Send(PostRequest("Echo_Echo")));
@@ -224,26 +239,34 @@ TEST_F(HttpServer, SilentSlowAndIdleConnectionsDoNotLockOutAFreshClient) {
         silent.push_back(Connect(Transport::Tls));  // a TLS handshake, then nothing
         silent.push_back(Connect(Transport::Plain));
     }
-    for (int i = 0; i < 16; ++i) {
-        slow.push_back(Connect(Transport::Plain));
-        ASSERT_TRUE(slow.back() && slow.back()->Send("POST / HTTP/1.1\r\nHo"));
-    }
-    std::this_thread::sleep_for(200ms);  // every one of them has reached the server
-
-    auto fresh = Connect(Transport::Plain);
-    ASSERT_TRUE(fresh && fresh->Send(PostRequest("Echo_Echo")));
-    // The slow ones go on sending a byte now and then while the fresh client waits.
-    const auto deadline = std::chrono::steady_clock::now() + 8s;
-    while (!fresh->SomethingArrives(250ms) && std::chrono::steady_clock::now() < deadline) {
-        for (const auto& stream : slow) {
-            stream->Send("s");
+    const std::pair<std::string, std::string> slowStarts[] = {
+        {"slow headers", "POST / HTTP/1.1\r\nHo"},
+        {"slow body", "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\nE"},
+    };
+    for (const auto& [name, start] : slowStarts) {
+        std::vector<std::unique_ptr<LoopbackStream>> slow;
+        for (int i = 0; i < 16; ++i) {
+            slow.push_back(Connect(Transport::Plain));
+            ASSERT_TRUE(slow.back() && slow.back()->Send(start)) << name;
         }
-    }
-    const auto response = ReadResponse(*fresh, 1000ms);
-    ASSERT_TRUE(response);
-    EXPECT_EQ(response->body, "XHR_ECHO_OK");
-    for (const auto& stream : slow) {
-        EXPECT_TRUE(stream->WaitForEnd());
+        std::this_thread::sleep_for(200ms);  // every one of them has reached the server
+
+        auto fresh = Connect(Transport::Plain);
+        ASSERT_TRUE(fresh && fresh->Send(PostRequest("Echo_Echo"))) << name;
+        // The slow ones go on sending a byte now and then while the fresh client waits, far
+        // less long than the library's own time-out of 180 seconds.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!fresh->SomethingArrives(250ms) && std::chrono::steady_clock::now() < deadline) {
+            for (const auto& stream : slow) {
+                stream->Send("s");
+            }
+        }
+        const auto response = ReadResponse(*fresh, 1000ms);
+        ASSERT_TRUE(response) << name;
+        EXPECT_EQ(response->body, "XHR_ECHO_OK") << name;
+        for (const auto& stream : slow) {
+            EXPECT_TRUE(stream->WaitForEnd()) << name;
+        }
     }
 }
 
