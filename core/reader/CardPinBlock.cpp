@@ -1,13 +1,13 @@
 #include "reader/CardPinBlock.h"
 
-#include <algorithm>
-
 #include "crypto/CryptoBytes.h"
 #include "crypto/HexText.h"
 
 namespace {
 
 constexpr std::size_t kDigits = CardPinBlock::kSize * 2;
+// The longest PIN text taken; only its first kDigits characters count.
+constexpr std::size_t kMaxPinText = 36;
 
 }  // namespace
 
@@ -16,7 +16,12 @@ CardPinBlock::~CardPinBlock() {
 }
 
 bool CardPinBlock::Pack(std::string_view pin) {
-    pin = pin.substr(0, std::min(pin.find('\0'), kDigits));
+    pin = pin.substr(0, pin.find('\0'));
+    if (pin.size() > kMaxPinText) {
+        crypto::Wipe(bytes_);
+        return false;
+    }
+    pin = pin.substr(0, kDigits);
     for (std::size_t i = 0; i < kDigits; ++i) {
         const int value = HexDigitValue(i < pin.size() ? pin[i] : 'F');
         if (value < 0) {

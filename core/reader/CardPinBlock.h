@@ -5,8 +5,9 @@
 #include <span>
 #include <string_view>
 
-// The 8-byte PIN block the card compares: the PIN text written over sixteen "F" characters (only
-// its first 16 characters count) and packed two hexadecimal digits a byte. Wiped when it ends.
+// The 8-byte PIN block the card compares: the PIN text (at most 36 characters, of which only the
+// first 16 count) written over sixteen "F" characters and packed two hexadecimal digits a byte.
+// Wiped when it ends.
 class CardPinBlock {
 public:
     static constexpr std::size_t kSize = 8;
@@ -16,7 +17,8 @@ public:
     CardPinBlock(const CardPinBlock&) = delete;
     CardPinBlock& operator=(const CardPinBlock&) = delete;
 
-    // False, with the block left zero, when one of the 16 digits is not hexadecimal.
+    // False, with the block left zero, when one of the 16 digits is not hexadecimal or the text
+    // is longer than 36 characters.
     bool Pack(std::string_view pin);
 
     const std::array<std::uint8_t, kSize>& Bytes() const { return bytes_; }

@@ -48,12 +48,13 @@ std::int32_t IFD_SelectAID(IfdContext& ifd);
 
 // Disconnects with a reset, waits 300 ms, connects again to the stored reader and sends VERIFY
 // with the PIN block of pin. Returns -1, also in lastResult (nothing sent, sw untouched), for a
-// PIN text that is not hexadecimal in its first 16 characters, else the VERIFY transmit result;
-// the status word goes to sw and lastSW. The card stays connected only after status word 9000.
+// PIN text that is not hexadecimal in its first 16 characters or is longer than 36 characters,
+// else the VERIFY transmit result; the status word goes to sw and lastSW. The card stays
+// connected only after status word 9000.
 std::int32_t IFD_VerifyPIN(IfdContext& ifd, std::string_view pin, std::uint32_t& sw);
 
 // Writes the PIN block of newPin into the card's PIN record (SELECT 00C2, WRITE RECORD) on the
-// connection as it is. -1 for a PIN text that is not hexadecimal.
+// connection as it is. -1 for a PIN text that is not hexadecimal or longer than 36 characters.
 std::int32_t IFD_ChangePIN(IfdContext& ifd, std::string_view newPin, std::uint32_t& sw);
 
 // Closes the session (card disconnected with a reset, context released), establishes a new

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <string>
 
 #include "base/DebugOutput.h"
 #include "crypto/CryptoBytes.h"
@@ -20,6 +21,31 @@ const CommandRow* FindCommand(std::string_view word) {
         }
     }
     return nullptr;
+}
+
+// How a word that is no command is traced: up to its first character that is not a letter or "_",
+// at most 32 characters, then its whole length. A mistyped secret request is one word when its
+// delimiter is mistyped too, so the word itself may hold the PIN or password.
+std::string UnknownWordTrace(std::string_view word) {
+    constexpr std::size_t kTracedCharacters = 32;
+    const auto isWordCharacter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    };
+    const auto end = std::find_if_not(word.begin(), word.end(), isWordCharacter);
+    const auto length = static_cast<std::size_t>(end - word.begin());
+    const std::string_view name = word.substr(0, std::min(length, kTracedCharacters));
+    return std::string(name) + " (" + std::to_string(word.size()) + " bytes)";
+}
+
+// The request trace: the whole request of a command; of any other word, what UnknownWordTrace
+// keeps, since its values may be those of a mistyped secret request.
+void TraceRequest(std::string_view request, bool isCommand, std::string_view word) {
+    const std::string unknown = isCommand ? std::string() : UnknownWordTrace(word);
+    const std::string_view traced = isCommand ? request : std::string_view(unknown);
+    std::string trace;
+    trace.reserve(traced.size() + 1);
+    trace.append(traced).append("\n");
+    OutputDebugStringA(trace.c_str());
 }
 
 void TraceCommand(std::u16string_view prefix, std::string_view word) {
@@ -136,12 +162,7 @@ std::string DispatchCommand(CATMUtility& state, std::string_view request) {
     const CommandRow* const row = FindCommand(pieces[0]);
     const bool secret = RequestCarriesSecret(request, pieces[0]);
     if (!secret && platform::DebugOutputActive()) {
-        // A word that is no command may be a mistyped secret request: its values stay untraced.
-        const std::string_view traced = row != nullptr ? request : pieces[0];
-        std::string trace;
-        trace.reserve(traced.size() + 1);
-        trace.append(traced).append("\n");
-        OutputDebugStringA(trace.c_str());
+        TraceRequest(request, row != nullptr, pieces[0]);
     }
     std::string reply = Answer(state, request, pieces, row);
     if (secret) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -32,6 +33,9 @@ constexpr std::array kPreflightHeaders{
     HttpHeader{"Access-Control-Allow-Credentials:", "true"},
     HttpHeader{"Access-Control-Allow-Private-Network:", "true"},
 };
+
+// The turn a body gets once its deadline has passed: the service reads what has arrived first.
+constexpr lws_usec_t kLastTurnUs = 100 * LWS_US_PER_MS;
 
 constexpr std::string_view kEchoRequest = "Echo_Echo";
 constexpr std::string_view kEchoReply = "XHR_ECHO_OK";
@@ -151,7 +155,46 @@ Peer GetPeer(lws* wsi) {
     return peer;
 }
 
-int OnRequest(lws* wsi, std::string_view path) {
+// A connection that has carried a POST takes no WebSocket upgrade, since a handshake pipelined
+// behind a body must not be served and the library does not tell it from one sent after the
+// reply. The mark lives as long as the connection.
+char carriedBodyMark;
+
+void MarkCarriedBody(lws* wsi) {
+    lws_set_opaque_user_data(wsi, &carriedBodyMark);
+}
+
+bool CarriedBody(lws* wsi) {
+    return lws_get_opaque_user_data(wsi) == &carriedBodyMark;
+}
+
+// Takes a POST whose body follows: it is due within the deadline.
+int AwaitBody(lws* wsi, HttpSessionData& session) {
+    MarkCarriedBody(wsi);
+    session.bodyDue = HttpSessionData::BodyDue::Running;
+    const auto deadline =
+        std::chrono::duration_cast<std::chrono::microseconds>(HostOf(wsi).bodyDeadline);
+    lws_set_timer_usecs(wsi, deadline.count());
+    return 0;
+}
+
+// The body's timer has run out; it may belong to a request already answered.
+int OnBodyDeadline(lws* wsi, HttpSessionData& session) {
+    switch (session.bodyDue) {
+        case HttpSessionData::BodyDue::No:
+            return 0;
+        case HttpSessionData::BodyDue::Running:
+            session.bodyDue = HttpSessionData::BodyDue::LastTurn;
+            lws_set_timer_usecs(wsi, kLastTurnUs);
+            return 0;
+        case HttpSessionData::BodyDue::LastTurn:
+            break;
+    }
+    lwsl_warn("request body not whole in time, closing %p\n", static_cast<void*>(wsi));
+    return -1;
+}
+
+int OnRequest(lws* wsi, HttpSessionData& session, std::string_view path) {
     TraceServerMessage("callback_http :LWS_CALLBACK_HTTP:lws_http_serve: %.*s\n",
                        static_cast<int>(path.size()), path.data());
     const Peer peer = GetPeer(wsi);
@@ -179,7 +222,7 @@ int OnRequest(lws* wsi, std::string_view path) {
         if (*length > kMaxRequestBytes) {
             return Refuse(wsi, HTTP_STATUS_REQ_ENTITY_TOO_LARGE);
         }
-        return 0;  // the body follows
+        return AwaitBody(wsi, session);
     }
     if (HasContentType(wsi)) {
         // Not answered; closed, so that it does not hold one of the few header tables for good.
@@ -209,6 +252,7 @@ int OnBodyPart(lws* wsi, HttpSessionData& session, const char* data, std::size_t
 int OnBodyComplete(lws* wsi, HttpSessionData& session) {
     lwsl_notice("LWS_CALLBACK_HTTP_BODY_COMPLETION\n");
     OutputDebugStringW(u"reason is LWS_CALLBACK_HTTP_BODY_COMPLETION\n");
+    session.bodyDue = HttpSessionData::BodyDue::No;
     std::string reply;
     if (session.body == kEchoRequest) {
         OutputDebugStringA("callback_http :Echo_Echo\n");
@@ -243,13 +287,26 @@ int callback_http(lws* wsi, lws_callback_reasons reason, void* user, void* in, s
             }
             return 0;
         case LWS_CALLBACK_HTTP_CONFIRM_UPGRADE:
+            if (CarriedBody(wsi)) {
+                lwsl_warn("upgrade behind a body, closing %p\n", static_cast<void*>(wsi));
+                return -1;
+            }
             // A refused handshake gets its 403 here; the library then ends the connection.
             if (RequestSourceAllowed(wsi)) {
                 return 0;
             }
             return WriteHeaders(wsi, HTTP_STATUS_FORBIDDEN, {}, 0) ? 1 : -1;
         case LWS_CALLBACK_HTTP:
-            return OnRequest(wsi, std::string_view(static_cast<const char*>(in), len));
+            if (HttpSessionData* session = SessionRecord<HttpSessionData>(user)) {
+                return OnRequest(wsi, *session,
+                                 std::string_view(static_cast<const char*>(in), len));
+            }
+            return -1;
+        case LWS_CALLBACK_TIMER:
+            if (HttpSessionData* session = SessionRecord<HttpSessionData>(user)) {
+                return OnBodyDeadline(wsi, *session);
+            }
+            return 0;
         case LWS_CALLBACK_HTTP_BODY:
             if (HttpSessionData* session = SessionRecord<HttpSessionData>(user)) {
                 return OnBodyPart(wsi, *session, static_cast<const char*>(in), len);

@@ -9,7 +9,12 @@
 
 // The request body of one HTTP transaction, collected as its parts arrive.
 struct HttpSessionData {
+    // Where a body that is still to come stands against its deadline: running; passed, with one
+    // more service turn for what arrived while a command held the server; or nothing due.
+    enum class BodyDue { No, Running, LastTurn };
+
     std::string body;
+    BodyDue bodyDue = BodyDue::No;
 };
 
 // The per-connection memory of the protocol "http-only".

@@ -98,6 +98,7 @@ void RequestServer::ServerThreadProc(const ServerOptions& options, std::promise<
 int RequestServer::WebSocketServiceMain(const ServerOptions& options, std::promise<int>& bound) {
     OutputDebugStringW(u"RUZO WebSocket Service:\n");
     lws_set_log_level(options.logLevel, lwsl_emit_stderr);
+    host_.bodyDeadline = options.bodyDeadline;
     BoundContext server = CreateOnFirstPort(options, host_);
     if (!server.context) {
         bound.set_value(-1);

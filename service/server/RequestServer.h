@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -21,6 +22,9 @@ struct ServerOptions {
     // The library's log levels (its LLL_ bits), written to the standard error stream; the
     // default is errors and warnings (4 adds the notices, which include a line per request).
     int logLevel = 1 | 2;
+    // How long after its headers a request's body must be whole; the connection is closed then,
+    // so that slow bodies cannot hold the few header tables.
+    std::chrono::milliseconds bodyDeadline{5000};
     // Called on the server thread: first when it starts, before it binds, and last before it
     // ends (also when no port was bound). The shell takes the thread's message queue in the first
     // and is woken by the second.

@@ -15,42 +15,60 @@ namespace {
 // and waits for its reply, so reading goes on as long as just one waits.
 constexpr std::size_t kWaitingRequests = 2;
 
-// Drops what a connection sent over the limit and has it closed with 1009 on its next writable
-// callback: the library does not close from a receive callback while it still inflates.
-int RefuseTooLarge(lws* wsi, SecuritySessionData& session) {
-    lwsl_err("WebSocket message over %zu bytes, closing %p\n", kMaxRequestBytes,
-             static_cast<void*>(wsi));
+// Drops what a connection sent and has it closed with `status` on its next writable callback: the
+// library does not close from a receive callback while it still inflates. Nothing of the
+// connection is dispatched any more.
+int RefuseMessage(lws* wsi, SecuritySessionData& session, lws_close_status status) {
     session.message.clear();
     session.requests.clear();
-    session.tooLarge = true;
+    session.refusal = status;
     lws_rx_flow_control(wsi, 0);
     lws_callback_on_writable(wsi);
     return 0;
 }
 
-int CloseTooLarge(lws* wsi) {
-    std::string reason = "message too big";
-    lws_close_reason(wsi, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE,
-                     reinterpret_cast<unsigned char*>(reason.data()), reason.size());
+int RefuseTooLarge(lws* wsi, SecuritySessionData& session) {
+    lwsl_err("WebSocket message over %zu bytes, closing %p\n", kMaxRequestBytes,
+             static_cast<void*>(wsi));
+    return RefuseMessage(wsi, session, LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE);
+}
+
+int RefuseInvalidText(lws* wsi, SecuritySessionData& session) {
+    lwsl_err("WebSocket text message that is not UTF-8, closing %p\n", static_cast<void*>(wsi));
+    return RefuseMessage(wsi, session, LWS_CLOSE_STATUS_INVALID_PAYLOAD);
+}
+
+int CloseRefused(lws* wsi, lws_close_status status) {
+    std::string reason =
+        status == LWS_CLOSE_STATUS_MESSAGE_TOO_LARGE ? "message too big" : "invalid UTF-8";
+    lws_close_reason(wsi, status, reinterpret_cast<unsigned char*>(reason.data()), reason.size());
     return -1;
 }
 
 int OnChunk(lws* wsi, SecuritySessionData& session, const char* data, std::size_t length) {
-    if (session.tooLarge) {
-        return 0;  // the rest of the inflated message, already refused
+    if (session.refusal != LWS_CLOSE_STATUS_NOSTATUS) {
+        return 0;  // the rest of a message already refused
     }
     if (length > kMaxRequestBytes - session.receivedBytes) {
         return RefuseTooLarge(wsi, session);
     }
-    session.receivedBytes += length;
     const std::string_view chunk(data, length);
+    const bool text = lws_frame_is_binary(wsi) == 0;
+    if (text && !session.text.Add(chunk)) {
+        return RefuseInvalidText(wsi, session);
+    }
+    session.receivedBytes += length;
     session.message += chunk.substr(0, chunk.find('\0'));
     if (lws_is_final_fragment(wsi) == 0 || lws_remaining_packet_payload(wsi) != 0) {
         return 0;
     }
+    if (text && !session.text.Complete()) {
+        return RefuseInvalidText(wsi, session);  // ends inside a character
+    }
     session.requests.push_back(std::move(session.message));
     session.message.clear();
     session.receivedBytes = 0;
+    session.text.Reset();
     if (session.requests.size() >= kWaitingRequests) {
         lws_rx_flow_control(wsi, 0);  // resumed once a reply makes room
         session.readingPaused = true;
@@ -61,8 +79,8 @@ int OnChunk(lws* wsi, SecuritySessionData& session, const char* data, std::size_
 
 int OnWritable(lws* wsi, SecuritySessionData& session) {
     OutputDebugStringW(u"LWS_CALLBACK_SERVER_WRITEABLE\n");
-    if (session.tooLarge) {
-        return CloseTooLarge(wsi);
+    if (session.refusal != LWS_CLOSE_STATUS_NOSTATUS) {
+        return CloseRefused(wsi, session.refusal);
     }
     if (session.requests.empty()) {
         return 0;

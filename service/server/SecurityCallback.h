@@ -8,6 +8,7 @@
 
 #include "base/SecretText.h"
 #include "server/SessionSlot.h"
+#include "server/Utf8Check.h"
 
 // One WebSocket connection of "RUZO-Security-protocol": the message being received and the
 // complete messages waiting for their replies, in arrival order.
@@ -15,9 +16,12 @@ struct SecuritySessionData {
     lws* connection = nullptr;
     SecretString message;           // the chunks received so far, each up to its first zero byte
     std::size_t receivedBytes = 0;  // the size of that message as received
+    Utf8Check text;                 // whether that message, when it is text, is UTF-8 so far
     std::deque<SecretString> requests;
     bool readingPaused = false;  // held requests reached the limit: the library reads no further
-    bool tooLarge = false;       // a message went over the limit: closed with 1009 once writable
+    // A message refused: over the limit (1009) or text that is not UTF-8 (1007); the connection
+    // is closed with that status once writable. NOSTATUS while none is.
+    lws_close_status refusal = LWS_CLOSE_STATUS_NOSTATUS;
 };
 
 // The per-connection memory of "RUZO-Security-protocol".

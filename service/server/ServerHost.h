@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@ inline constexpr std::size_t kMaxRequestBytes = std::size_t{1024} * 1024;
 // is dispatched to. Used on the server thread only.
 struct ServerHost {
     CATMUtility& state;
+    std::chrono::milliseconds bodyDeadline{};  // ServerOptions::bodyDeadline
 };
 
 // The host of the server that a connection belongs to.

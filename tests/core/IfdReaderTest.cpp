@@ -28,7 +28,7 @@ class ReaderLayer : public FakeReaderTest {};
 
 TEST(CardPinBlock, PacksTheFirstSixteenDigitsOverF) {
     struct Case {
-        const char* pin;
+        std::string pin;
         bool packed;
         const char* block;
     };
@@ -43,11 +43,15 @@ TEST(CardPinBlock, PacksTheFirstSixteenDigitsOverF) {
         {"12G4", false, "0000000000000000"},
         {"null", false, "0000000000000000"},
         {"1234 ", false, "0000000000000000"},
+        {"1234567890123456" + std::string(20, 'Z'), true, "1234567890123456"},  // 36 characters
+        {"1234567890123456" + std::string(21, 'Z'), false, "0000000000000000"},
+        {std::string(100000, 'A'), false, "0000000000000000"},
     };
     for (const Case& c : cases) {
+        const std::string name = c.pin.substr(0, 40);
         CardPinBlock block;
-        EXPECT_EQ(block.Pack(c.pin), c.packed) << c.pin;
-        EXPECT_EQ(HexOf(block.Bytes()), c.block) << c.pin;
+        EXPECT_EQ(block.Pack(c.pin), c.packed) << name;
+        EXPECT_EQ(HexOf(block.Bytes()), c.block) << name;
     }
 }
 
@@ -196,16 +200,21 @@ TEST_F(ReaderLayer, WrongPinLeavesTheCardDisconnectedAndCountsDown) {
     EXPECT_EQ(sw, 0x6620u);
 }
 
+// Not hexadecimal in its first 16 characters, or longer than a PIN text may be.
+const std::string kRefusedPins[] = {"12G4", std::string(37, '1'), std::string(100000, 'A')};
+
 TEST_F(ReaderLayer, PinThatIsNotHexadecimalSendsNothing) {
-    Connect();
-    std::uint32_t sw = 0x1234;
-    EXPECT_EQ(IFD_VerifyPIN(ifd, "12G4", sw), -1);
-    EXPECT_EQ(ifd.lastResult, -1);
-    EXPECT_EQ(sw, 0x1234u);
-    EXPECT_EQ(Sent(), std::vector<std::string>{"00A4040008A00000017295000100"});
-    EXPECT_EQ(fake.OpenCards(), 0u);
-    EXPECT_EQ(trace.Text(),
-              "Call IFD_DisConnectCard\nCall IFD_ConnectCard\nCall IFD_DisConnectCard\n");
+    for (const std::string& pin : kRefusedPins) {
+        Connect();
+        std::uint32_t sw = 0x1234;
+        EXPECT_EQ(IFD_VerifyPIN(ifd, pin, sw), -1) << pin.size();
+        EXPECT_EQ(ifd.lastResult, -1);
+        EXPECT_EQ(sw, 0x1234u);
+        EXPECT_EQ(Sent(), std::vector<std::string>{"00A4040008A00000017295000100"});
+        EXPECT_EQ(fake.OpenCards(), 0u);
+        EXPECT_EQ(trace.Text(),
+                  "Call IFD_DisConnectCard\nCall IFD_ConnectCard\nCall IFD_DisConnectCard\n");
+    }
 }
 
 TEST_F(ReaderLayer, VerifyPinReportsTheReaderErrorWhenTheReaderVanishes) {
@@ -243,10 +252,12 @@ TEST_F(ReaderLayer, ChangePinWritesThePinRecordOnTheConnectionAsItIs) {
 
 TEST_F(ReaderLayer, ChangePinRefusesATextThatIsNotHexadecimal) {
     Connect();
-    std::uint32_t sw = 0;
-    EXPECT_EQ(IFD_ChangePIN(ifd, "12345X", sw), -1);
-    EXPECT_EQ(ifd.lastResult, -1);
-    EXPECT_TRUE(Sent().empty());
+    for (const std::string& pin : kRefusedPins) {
+        std::uint32_t sw = 0;
+        EXPECT_EQ(IFD_ChangePIN(ifd, pin, sw), -1) << pin.size();
+        EXPECT_EQ(ifd.lastResult, -1);
+        EXPECT_TRUE(Sent().empty());
+    }
 }
 
 TEST_F(ReaderLayer, ChangePinWithoutAConnectionReportsTheSelectError) {

@@ -25,6 +25,8 @@ using Transport = LoopbackStream::Transport;
 
 class HttpServer : public ::testing::Test {
 protected:
+    explicit HttpServer(const ServerOptions& options = TestServerOptions()) : server(options) {}
+
     void SetUp() override { ASSERT_GT(server.Port(), 0); }
 
     std::unique_ptr<LoopbackStream> Connect(Transport transport = Transport::Plain) {
@@ -212,11 +214,24 @@ TEST_F(HttpServer, ConnectionIsClosedAfterTheReplyWhenTheClientSaysSo) {
     }
 }
 
-// The header pool is 16: connections that hold a table without completing their headers are
-// closed after a short while, and an idle keep-alive connection gives its table back, so sixteen
-// such connections leave a fresh client answered.
-TEST_F(HttpServer, SilentSlowAndIdleConnectionsDoNotLockOutAFreshClient) {
-    std::vector<std::unique_ptr<LoopbackStream>> idle, silent, slow;
+// A request's body is due a second after its headers here, so that the test of slow bodies waits
+// for that deadline only briefly.
+class HttpServerWithShortBodyDeadline : public HttpServer {
+protected:
+    HttpServerWithShortBodyDeadline() : HttpServer(Options()) {}
+
+    static ServerOptions Options() {
+        ServerOptions options = TestServerOptions();
+        options.bodyDeadline = 1s;
+        return options;
+    }
+};
+
+// The header pool is 16: connections that hold a table without completing their headers, or
+// whose body is not whole soon after their headers, are closed, and an idle keep-alive connection
+// gives its table back, so sixteen such connections leave a fresh client answered.
+TEST_F(HttpServerWithShortBodyDeadline, SilentSlowAndIdleConnectionsDoNotLockOutAFreshClient) {
+    std::vector<std::unique_ptr<LoopbackStream>> idle, silent;
     for (int i = 0; i < 4; ++i) {
         idle.push_back(Connect(Transport::Plain));
         ASSERT_TRUE(idle.back() && idle.back()->Send(PostRequest("Echo_Echo")));
@@ -224,26 +239,34 @@ TEST_F(HttpServer, SilentSlowAndIdleConnectionsDoNotLockOutAFreshClient) {
         silent.push_back(Connect(Transport::Tls));  // a TLS handshake, then nothing
         silent.push_back(Connect(Transport::Plain));
     }
-    for (int i = 0; i < 16; ++i) {
-        slow.push_back(Connect(Transport::Plain));
-        ASSERT_TRUE(slow.back() && slow.back()->Send("POST / HTTP/1.1\r\nHo"));
-    }
-    std::this_thread::sleep_for(200ms);  // every one of them has reached the server
-
-    auto fresh = Connect(Transport::Plain);
-    ASSERT_TRUE(fresh && fresh->Send(PostRequest("Echo_Echo")));
-    // The slow ones go on sending a byte now and then while the fresh client waits.
-    const auto deadline = std::chrono::steady_clock::now() + 8s;
-    while (!fresh->SomethingArrives(250ms) && std::chrono::steady_clock::now() < deadline) {
-        for (const auto& stream : slow) {
-            stream->Send("s");
+    const std::pair<std::string, std::string> slowStarts[] = {
+        {"slow headers", "POST / HTTP/1.1\r\nHo"},
+        {"slow body", "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 1000\r\n\r\nE"},
+    };
+    for (const auto& [name, start] : slowStarts) {
+        std::vector<std::unique_ptr<LoopbackStream>> slow;
+        for (int i = 0; i < 16; ++i) {
+            slow.push_back(Connect(Transport::Plain));
+            ASSERT_TRUE(slow.back() && slow.back()->Send(start)) << name;
         }
-    }
-    const auto response = ReadResponse(*fresh, 1000ms);
-    ASSERT_TRUE(response);
-    EXPECT_EQ(response->body, "XHR_ECHO_OK");
-    for (const auto& stream : slow) {
-        EXPECT_TRUE(stream->WaitForEnd());
+        std::this_thread::sleep_for(200ms);  // every one of them has reached the server
+
+        auto fresh = Connect(Transport::Plain);
+        ASSERT_TRUE(fresh && fresh->Send(PostRequest("Echo_Echo"))) << name;
+        // The slow ones go on sending a byte now and then while the fresh client waits, far
+        // less long than the library's own time-out of 180 seconds.
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!fresh->SomethingArrives(250ms) && std::chrono::steady_clock::now() < deadline) {
+            for (const auto& stream : slow) {
+                stream->Send("s");
+            }
+        }
+        const auto response = ReadResponse(*fresh, 1000ms);
+        ASSERT_TRUE(response) << name;
+        EXPECT_EQ(response->body, "XHR_ECHO_OK") << name;
+        for (const auto& stream : slow) {
+            EXPECT_TRUE(stream->WaitForEnd()) << name;
+        }
     }
 }
 
@@ -256,11 +279,16 @@ TEST_P(Pipelined, EachAnswerFitsItsRequestAndTheServerGoesOn) {
     const std::string version =
         "POST / HTTP/1.1\r\nHost: 127.0.0.1:1\r\nContent-Length: 13\r\n\r\nGetAPIVersion";
     const std::string preflight = "OPTIONS / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    const std::string upgrade =
+        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+        "Sec-WebSocket-Protocol: RUZO-Security-protocol\r\n\r\n";
     struct Case {
         std::string name;
         std::vector<std::string> requests;
         std::vector<std::string> answers;  // the start of each body; "" for a 204
         std::size_t answeredAtLeast;
+        bool closedAfterTheAnswers = false;  // nothing more comes, the connection ends
     };
     const std::vector<Case> cases = {
         {"posts",
@@ -270,6 +298,7 @@ TEST_P(Pipelined, EachAnswerFitsItsRequestAndTheServerGoesOn) {
         {"preflight, then a post", {preflight, version}, {"", "GetAPIVersion||0||"}, 1},
         {"preflights", {preflight, preflight, preflight}, {"", "", ""}, 3},
         {"post, then a preflight", {version, preflight}, {"GetAPIVersion||0||", ""}, 2},
+        {"post, then a WebSocket upgrade", {version, upgrade}, {"GetAPIVersion||0||"}, 1, true},
     };
     for (const Case& c : cases) {
         auto stream = Connect(GetParam());
@@ -290,8 +319,12 @@ TEST_P(Pipelined, EachAnswerFitsItsRequestAndTheServerGoesOn) {
             EXPECT_THAT(response->body, StartsWith(expected)) << c.name;
         }
         EXPECT_GE(answered, c.answeredAtLeast) << c.name;
-        if (answered < c.answers.size()) {
+        if (answered < c.answers.size() || c.closedAfterTheAnswers) {
             EXPECT_TRUE(stream->WaitForEnd()) << c.name;
+        }
+        if (c.closedAfterTheAnswers) {
+            std::string more;
+            EXPECT_FALSE(stream->ReadExactly(1, more, 0ms)) << c.name << ": " << more;
         }
     }
     CurlClient client(RunningServer::CaFile());

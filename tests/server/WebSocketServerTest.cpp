@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
+#include "base/DebugOutput.h"
 #include "server/ServerHost.h"
 #include "support/ServerFixture.h"
 #include "support/WebSocketClient.h"
@@ -118,6 +120,45 @@ TEST_P(WebSocketServer, MessageUpToTheLimitIsTakenAndLargerClosesWith1009) {
     EXPECT_EQ(closing->closeCode, 1009);
     ASSERT_TRUE(client->SendFrame(WebSocketClient::kClose, true, std::string("\x03\xf1", 2)));
     EXPECT_TRUE(client->Stream().WaitForEnd());
+}
+
+// A text message must be UTF-8 as a whole, whatever its fragments and compression: one that is not
+// closes the connection with 1007 and is neither dispatched nor answered.
+TEST_P(WebSocketServer, TextThatIsNotUtf8ClosesWith1007) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> fragments;
+        bool compressed = false;
+    };
+    const Case refused[] = {
+        {"a byte that starts nothing", {"ConnectReader||12\xff"}},
+        {"an overlong form", {"ConnectReader||\xc0\xaf"}},
+        {"a surrogate", {"ConnectReader||\xed\xa0\x80"}},
+        {"above U+10FFFF", {"ConnectReader||\xf4\x90\x80\x80"}},
+        {"a character cut at the end", {"ConnectReader||\xe6\x9f"}},
+        {"a character cut by a fragment", {"ConnectReader||\xe6", "ABC"}},
+        {"compressed", {"ConnectReader||12\xff"}, true},
+    };
+    for (const Case& c : refused) {
+        platform::DebugCapture capture;
+        auto client = Open(c.compressed);
+        ASSERT_TRUE(client) << c.name;
+        ASSERT_TRUE(c.compressed ? client->SendCompressed(c.fragments[0])
+                                 : client->SendFragments(c.fragments))
+            << c.name;
+        const auto closing = client->Receive();
+        ASSERT_TRUE(closing) << c.name;
+        EXPECT_EQ(closing->opcode, WebSocketClient::kClose) << c.name << ": " << closing->payload;
+        EXPECT_EQ(closing->closeCode, 1007) << c.name;
+        ASSERT_TRUE(client->SendFrame(WebSocketClient::kClose, true, std::string("\x03\xef", 2)));
+        EXPECT_TRUE(client->Stream().WaitForEnd()) << c.name;
+        EXPECT_THAT(capture.Text(), Not(HasSubstr("ConnectReader"))) << c.name;
+    }
+    // UTF-8 is taken, a character split between fragments too.
+    auto client = Open();
+    ASSERT_TRUE(client);
+    ASSERT_TRUE(client->SendFragments({"caf\xc3", "\xa9\xf0\x9f\x98\x80"}));
+    EXPECT_EQ(ReceiveText(*client), "caf\xc3\xa9\xf0\x9f\x98\x80||99||func_not_support");
 }
 
 // The handshake headers go to the standard error stream; credentials show as "***" there.

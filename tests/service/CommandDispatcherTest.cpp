@@ -340,12 +340,20 @@ TEST_F(Dispatcher, TracesTheRequestAndThenTheCommand) {
     EXPECT_EQ(capture.Text(), "ConnectCard\n");
 }
 
-// Near misses of a secret request are no command: only their word is traced.
+// Near misses of a secret request are no command: only their word is traced, up to its first
+// character that is no letter or "_" and at most 32 characters, with its length.
 TEST_F(Dispatcher, UnknownCommandIsTracedByItsWordAlone) {
     const std::pair<std::string, std::string> cases[] = {
-        {"verifypin||246802FFFFFFFFFF", "verifypin\n"},
-        {"ChangePassword ||112233FFFFFFFFFF", "ChangePassword \n"},
-        {"Unknown||x", "Unknown\n"},
+        {"verifypin||246802FFFFFFFFFF", "verifypin (9 bytes)\n"},
+        {"ChangePassword ||112233FFFFFFFFFF", "ChangePassword (15 bytes)\n"},
+        {"Unknown||x", "Unknown (7 bytes)\n"},
+        {"VerfyPIN|271828", "VerfyPIN (15 bytes)\n"},
+        {"VerfyPIN 271828", "VerfyPIN (15 bytes)\n"},
+        {"ChangePasword|271828", "ChangePasword (20 bytes)\n"},
+        {"Card_Less" + std::string(40, 'x') + "||1",
+         "Card_Less" + std::string(23, 'x') + " (49 bytes)\n"},
+        {"271828||VerifyPI", " (6 bytes)\n"},
+        {"||271828", " (0 bytes)\n"},
     };
     for (const auto& [request, trace] : cases) {
         capture.Clear();
