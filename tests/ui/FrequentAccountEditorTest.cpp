@@ -448,6 +448,7 @@ TEST_F(FrequentAccountEditor, CommentFilterWhenAddingAndRecordCharactersAlways) 
         {1, 0, u"DrOp", true},  {0, 1, u"a_b", true},     {1, 0, u"a.b", true},
         {0, 0, u"DrOp", false}, {0, 0, u"a_b.", false},   {0, 0, u"a<b>", true},
         {0, 0, u"R&D", true},   {1, 0, u"王小明", false}, {0, 1, u"Alice", false},
+        {1, 0, u"ok😀", true},   {0, 0, u"ok😀", true},  // code page 950 holds no emoji
     };
     for (const Case& c : cases) {
         CCommACCTMDFY fresh;
@@ -479,6 +480,7 @@ TEST_F(FrequentAccountEditor, EmailAddressesEachPassBothTests) {
     struct Case {
         const char16_t* email;
         const char16_t* refusal;  // null: accepted
+        int addFromList = 0;
     };
     const Case cases[] = {
         {u"a@b.c", nullptr},
@@ -490,6 +492,10 @@ TEST_F(FrequentAccountEditor, EmailAddressesEachPassBothTests) {
         {u"a@b-c.d", kEmailRefused},
         {u"王@b.c", kEmailMalformed},
         {u"drop@b.c;x", kEmailRefused},  // the first failing address decides
+        // Code page 950 has no "é": the text is refused before its addresses are tested.
+        {u"café@b.c", kEmailMalformed},
+        {u"café@b.c", kEmailMalformed, 1},
+        {u"drop@b.c;café@b.c", kEmailMalformed},
     };
     for (const Case& c : cases) {
         CCommACCTMDFY fresh;
@@ -499,8 +505,10 @@ TEST_F(FrequentAccountEditor, EmailAddressesEachPassBothTests) {
         fresh.SetAccountDigits(u"1");
         fresh.comment = u"租金";
         fresh.email = c.email;
+        fresh.addFromList = c.addFromList;
         platform::HeadlessHost own;
         own.OnShow(kId, [](Window& w) {
+            w.Choose(kBankCombo, 2);  // an added account opens on the placeholder
             w.Click(kConfirm);
             w.After(0ms, [](Window& later) { later.Click(IDCANCEL); });
         });
