@@ -241,6 +241,13 @@ TEST_F(BankTransferInput, HowEachDialogOpens) {
                 EXPECT_EQ(items, expected) << row.name;
             } else {
                 EXPECT_EQ(window.Text(kFromAccountEdit), u"00012345678901");
+                // Plain keys and displays: no edge around a key's face or a display's picture.
+                for (int id = kFirstKey; id <= kLastKey; ++id) {
+                    EXPECT_EQ(window.Control(id).face.Size(), window.Control(id).rect.Size());
+                }
+                for (const int id : {kAccountDisplay, kAmountDisplay}) {
+                    EXPECT_EQ(window.Control(id).image.Size(), window.Control(id).rect.Size());
+                }
             }
             if (row.templateId == 205) {
                 EXPECT_EQ(window.Text(kGiroHint), u"請輸入「7000010」+8碼「劃撥帳號」，共15碼。");
