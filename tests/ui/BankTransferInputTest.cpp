@@ -241,6 +241,13 @@ TEST_F(BankTransferInput, HowEachDialogOpens) {
                 EXPECT_EQ(items, expected) << row.name;
             } else {
                 EXPECT_EQ(window.Text(kFromAccountEdit), u"00012345678901");
+                // Plain keys and displays: no edge around a key's face or a display's picture.
+                for (int id = kFirstKey; id <= kLastKey; ++id) {
+                    EXPECT_EQ(window.Control(id).face.Size(), window.Control(id).rect.Size());
+                }
+                for (const int id : {kAccountDisplay, kAmountDisplay}) {
+                    EXPECT_EQ(window.Control(id).image.Size(), window.Control(id).rect.Size());
+                }
             }
             if (row.templateId == 205) {
                 EXPECT_EQ(window.Text(kGiroHint), u"請輸入「7000010」+8碼「劃撥帳號」，共15碼。");
@@ -490,25 +497,51 @@ TEST_F(BankTransferInput, AccountRules) {
 }
 
 TEST_F(BankTransferInput, TheListFieldsTakeNoKeysAndClearDropsTheirAccount) {
-    const std::vector<std::string> agreed = {"812000010001234567890123"};
+    const std::vector<std::string> cardAgreed = {"812000010001234567890123"};
+    const std::vector<std::string> pageAgreed = {CStringToBig5(u"0123456789012$812台新銀行")};
     const std::vector<std::string> common = {"81277777$alias"};
-    for (const int combo : {kAgreedCombo, kCommonCombo}) {
+    struct Case {
+        const char* name;
+        const Row& row;
+        int chosen;   // the combo whose first entry gives the account; 0: typed after bank 812
+        int cleared;  // the combo that has the focus at CLEAR
+    };
+    // The bank card's CLEAR drops the account of that combo's own list; the passbook-to-bank
+    // dialog's agreed combo drops any account.
+    const Case cases[] = {
+        {"202 agreed entry", k202, kAgreedCombo, kAgreedCombo},
+        {"202 common entry", k202, kCommonCombo, kCommonCombo},
+        {"198 agreed entry", k198, kAgreedCombo, kAgreedCombo},
+        {"198 typed account", k198, 0, kAgreedCombo},
+        {"198 common entry", k198, kCommonCombo, kAgreedCombo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         platform::HeadlessHost scripted;
         scripted.OnShow(222, [](Window& alert) { alert.Click(IDOK); });
-        auto dialog = Open(k202, agreed, common);
-        scripted.OnShow(202, [&](Window& window) {
-            window.Choose(combo, 1);
-            window.Focus(combo);
+        auto dialog = Open(c.row, c.row.bankCard ? cardAgreed : pageAgreed, common);
+        scripted.OnShow(c.row.templateId, [&](Window& window) {
+            if (c.chosen == 0) {
+                TypeAccount(window, c.row, *dialog, "12");
+            } else {
+                window.Choose(c.chosen, 1);
+            }
+            window.Focus(c.cleared);
             window.After(0ms, [&](Window& w) {
-                EXPECT_EQ(dialog->activeField, combo == kAgreedCombo ? 1 : 7);
+                EXPECT_EQ(dialog->activeField, c.cleared == kAgreedCombo ? 1 : 7);
                 Press(w, *dialog, "12");
                 w.Click(kBack);
                 EXPECT_NE(dialog->GetAccountDigits(), "");
                 w.Click(kClear);
                 w.After(0ms, [&](Window& cleared) {
-                    EXPECT_EQ(cleared.Selection(combo), 0);
+                    EXPECT_EQ(cleared.Selection(c.cleared), 0);
                     EXPECT_EQ(dialog->GetAccountDigits(), "");
-                    EXPECT_EQ(cleared.Selection(kFromAccountCombo), 0);
+                    if (c.row.bankCard) {
+                        EXPECT_EQ(cleared.Selection(kFromAccountCombo), 0);
+                    } else {
+                        EXPECT_TRUE(dialog->typedAccountTokens.IsEmpty());
+                        EXPECT_EQ(dialog->accountDisplay.ShownText, CString(u' ', 16));
+                    }
                     FillRestAndConfirm(cleared, *dialog);
                     cleared.After(0ms, [](Window& refused) { refused.Click(IDCANCEL); });
                 });

@@ -213,7 +213,7 @@ TEST_F(ConfirmDialogs, EachTemplateShowsItsFieldsAndTheCardHintByReaderType) {
         {218, true, true, false, true},    {219, false, true, false, true},
     };
     for (const Case& c : cases) {
-        for (const char* readerType : {"1", "2"}) {
+        for (const char* readerType : {"1", "2", "3"}) {
             form.readerType = readerType;
             platform::HeadlessHost scripted;
             scripted.OnShow(static_cast<int>(c.templateId), [&](platform::ScriptedWindow& w) {
@@ -671,12 +671,14 @@ TEST_F(ConfirmDialogs, ApplicationConfirmResetsAndChecksTheCard) {
         {"re-inserted", "1", [this] { PullOutAndPutBack(card); }, rc::kOk, {}},
         {"another card", "1", [this] { PullOutAndPutBack(other); }, rc::kCancelled, {kMismatchBox}},
         {"never pulled out", "1", [] {}, rc::kCancelled, {kNotInTimeBox}},
+        {"reader type 3, never pulled out", "3", [] {}, rc::kCancelled, {kNotInTimeBox}},
     };
     for (const Case& c : cases) {
         IFD_ConnectCard(ifd, kReaderName);
         form.readerType = c.readerType;
         platform::HeadlessHost scripted;
-        scripted.OnShow(207, [](platform::ScriptedWindow& w) {
+        scripted.OnShow(207, [&c](platform::ScriptedWindow& w) {
+            EXPECT_EQ(w.IsVisible(1024), c.readerType == std::string("2")) << c.name;
             EXPECT_EQ(w.Text(1067), u"行動裝置綁定");
             EXPECT_EQ(w.Text(1069), u"");
             EXPECT_EQ(w.Control(1068).image.Width(), 400);

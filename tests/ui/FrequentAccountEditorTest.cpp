@@ -7,14 +7,17 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Clock.h"
 #include "crypto/RandomSource.h"
 #include "resources/templates/Template201.h"
 #include "support/QtTestApplication.h"
+#include "window/DialogTemplate.h"
 #include "window/HeadlessHost.h"
 #include "window/MessageLoop.h"
+#include "window/TemplateSource.h"
 
 // Shows a text as UTF-8 in failure messages.
 static void PrintTo(const CString& text, std::ostream* out) {
@@ -113,6 +116,39 @@ TEST_F(FrequentAccountEditor, OpensWithThePlaceholderTheBanksAndTheUpdates) {
     for (int k = 0; k < CVKB::kPositions; ++k) {
         EXPECT_EQ(editor.keys[std::size_t(k)].Caption,
                   CString(char16_t(editor.keypad.shown[k]), 1));
+    }
+}
+
+TEST(FrequentAccountEditorTemplate, LabelsInPlaceAndNoControlCoversAnother) {
+    const platform::DialogTemplate* dialog = platform::FindDialogTemplate(kId);
+    ASSERT_NE(dialog, nullptr);
+    const auto at = [&](std::u16string_view text) {
+        for (const platform::ControlTemplate& control : dialog->controls) {
+            if (control.text == text) {
+                return std::pair{control.x, control.y};
+            }
+        }
+        return std::pair{-1, -1};
+    };
+    EXPECT_EQ(at(u"請輸入轉入帳號(限16位)\nTransferee A/C"), std::pair(0, 33));
+    EXPECT_EQ(at(u"請選擇轉入銀行\nTransferee BankID"), std::pair(20, 11));
+    // A taller label must not paint over its neighbour. A combo's height is its drop-down list's.
+    std::vector<CRect> shown;
+    for (const platform::ControlTemplate& control : dialog->controls) {
+        if ((control.style & platform::dlg::Hidden) == 0 &&
+            control.kind != platform::ControlKind::ComboBox) {
+            shown.push_back(
+                {control.x, control.y, control.x + control.width, control.y + control.height});
+        }
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const CRect& a = shown[i];
+            const CRect& b = shown[j];
+            EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom &&
+                         b.top < a.bottom)
+                << "controls " << i << " and " << j;
+        }
     }
 }
 
@@ -448,6 +484,7 @@ TEST_F(FrequentAccountEditor, CommentFilterWhenAddingAndRecordCharactersAlways) 
         {1, 0, u"DrOp", true},  {0, 1, u"a_b", true},     {1, 0, u"a.b", true},
         {0, 0, u"DrOp", false}, {0, 0, u"a_b.", false},   {0, 0, u"a<b>", true},
         {0, 0, u"R&D", true},   {1, 0, u"王小明", false}, {0, 1, u"Alice", false},
+        {1, 0, u"ok😀", true},   {0, 0, u"ok😀", true},  // code page 950 holds no emoji
     };
     for (const Case& c : cases) {
         CCommACCTMDFY fresh;
@@ -479,6 +516,7 @@ TEST_F(FrequentAccountEditor, EmailAddressesEachPassBothTests) {
     struct Case {
         const char16_t* email;
         const char16_t* refusal;  // null: accepted
+        int addFromList = 0;
     };
     const Case cases[] = {
         {u"a@b.c", nullptr},
@@ -490,6 +528,10 @@ TEST_F(FrequentAccountEditor, EmailAddressesEachPassBothTests) {
         {u"a@b-c.d", kEmailRefused},
         {u"王@b.c", kEmailMalformed},
         {u"drop@b.c;x", kEmailRefused},  // the first failing address decides
+        // Code page 950 has no "é": the text is refused before its addresses are tested.
+        {u"café@b.c", kEmailMalformed},
+        {u"café@b.c", kEmailMalformed, 1},
+        {u"drop@b.c;café@b.c", kEmailMalformed},
     };
     for (const Case& c : cases) {
         CCommACCTMDFY fresh;
@@ -499,8 +541,10 @@ TEST_F(FrequentAccountEditor, EmailAddressesEachPassBothTests) {
         fresh.SetAccountDigits(u"1");
         fresh.comment = u"租金";
         fresh.email = c.email;
+        fresh.addFromList = c.addFromList;
         platform::HeadlessHost own;
         own.OnShow(kId, [](Window& w) {
+            w.Choose(kBankCombo, 2);  // an added account opens on the placeholder
             w.Click(kConfirm);
             w.After(0ms, [](Window& later) { later.Click(IDCANCEL); });
         });

@@ -132,6 +132,9 @@ TEST_F(PhoneTransfer, OpensInTheAmountFieldWithThePayeeFromTheForm) {
                 if (row.templateId == 221) {
                     EXPECT_EQ(window.Text(kFreeTransfers), u"3");
                     EXPECT_EQ(window.Text(kFromAccountEdit), u"00123456789012");
+                    for (int id = kFirstKey; id <= kLastKey; ++id) {  // plain keys, no edge
+                        EXPECT_EQ(window.Control(id).face.Size(), window.Control(id).rect.Size());
+                    }
                 } else {
                     EXPECT_EQ(window.Text(kOwnBankLabel), u"812台新商業銀行\r");
                 }

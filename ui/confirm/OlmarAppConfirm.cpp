@@ -7,6 +7,7 @@
 #include "resources/templates/ConfirmDialogIds.h"
 #include "session/ResultCodes.h"
 #include "toolkit/DialogHandlers.h"
+#include "toolkit/PinStep.h"
 
 using namespace confirm_ids;
 
@@ -60,7 +61,7 @@ BOOL COLMARAppConfirm::OnInitDialog() {
         End(rc::kException);
         return TRUE;
     }
-    if (ReaderType == "1") {
+    if (pin_step::AsksForPin(ReaderType)) {
         cardHint_.ShowWindow(SW_HIDE);
     } else {
         cardHint_.TextColor = RGB(255, 0, 0);
@@ -95,7 +96,7 @@ void COLMARAppConfirm::OnBnClickedBtnConfirm() {
         End(IDCANCEL);
         return;
     }
-    if (ReaderType == "1") {
+    if (pin_step::AsksForPin(ReaderType)) {
         const ReinsertOutcome outcome =
             ReinsertCard(*this, *CardContext, RemainingSeconds, ReaderName, u"OLMARAppConfirm");
         if (outcome == ReinsertOutcome::Failed) {

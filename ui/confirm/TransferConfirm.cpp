@@ -8,6 +8,7 @@
 #include "session/ResultCodes.h"
 #include "session/TextHelpers.h"
 #include "toolkit/DialogHandlers.h"
+#include "toolkit/PinStep.h"
 
 using namespace confirm_ids;
 
@@ -87,7 +88,7 @@ BOOL CTransferConfirm::OnInitDialog() {
         End(rc::kException);
         return TRUE;
     }
-    if (ReaderType == "1") {
+    if (pin_step::AsksForPin(ReaderType)) {
         cardHint_.ShowWindow(SW_HIDE);
     } else {
         cardHint_.TextColor = RGB(255, 0, 0);
@@ -153,7 +154,7 @@ void CTransferConfirm::BtnConfirm() {
         End(IDCANCEL);
         return;
     }
-    if (ReaderType == "1" && !Reconnect()) {
+    if (pin_step::AsksForPin(ReaderType) && !Reconnect()) {
         return;
     }
     if (!CheckSameCard(*this, *CardContext, CardIssuerId, CardAccount)) {

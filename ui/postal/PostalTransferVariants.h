@@ -123,6 +123,7 @@ inline constexpr TransferVariant kPassbookToBank{
     .startsInAgreed = true, .agreedFormat = AgreedFormat::PageBank,
     .commonPlaceholderBlanks = 64, .bankCodes = &bank_list::kPassbookRule,
     .noBankChosen = transfer_text::kChooseOneBank, .bankFromListChoice = true,
+    .clearAgreedDropsAnyAccount = true,
 };
 inline constexpr TransferVariant kPhone{
     .templateId = 221, .className = u"CTransFPOST2PHONE", .steps = kPhoneSteps,

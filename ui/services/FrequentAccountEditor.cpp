@@ -10,6 +10,7 @@
 #include "toolkit/BankCodeList.h"
 #include "toolkit/DialogHandlers.h"
 #include "toolkit/KeypadEntry.h"
+#include "toolkit/RemarkCharacters.h"
 #include "toolkit/TransferChecks.h"
 #include "toolkit/TransferMessages.h"
 
@@ -283,8 +284,10 @@ bool CCommACCTMDFY::CommentPasses() {
         return false;
     }
     const bool adding = addFromPage == 1 || addFromList == 1;
-    // A changed comment is not filtered, but it must not break the record text.
-    if ((adding && CheckCommentWords(comment) != 0) || CommentBreaksRecord(comment)) {
+    // Text the code page cannot hold would reach the bank altered. A changed comment is not
+    // filtered, but it must not break the record text.
+    if (!FitsCodePage950(comment) || (adding && CheckCommentWords(comment) != 0) ||
+        CommentBreaksRecord(comment)) {
         Warn(kCommentRefused);
         return false;
     }
@@ -295,6 +298,10 @@ bool CCommACCTMDFY::EmailPasses() {
     email = emailEdit.GetWindowText();
     if (email.IsEmpty()) {
         return true;
+    }
+    if (!FitsCodePage950(email)) {
+        Warn(kEmailMalformed);  // it would reach the bank altered
+        return false;
     }
     CStringArray addresses;
     SplitCStringWithTail(addresses, email, u";");

@@ -488,7 +488,11 @@ void TransferInputDialog::ClearField(int field) {
                 break;
             }
             agreedCombo.SetCurSel(0);
-            if (transfereeSource == 1) {
+            if (variant.clearAgreedDropsAnyAccount) {
+                Checked(typedAccountTokens.DrawBlank());
+                typedAccountTokens.Clear();
+                WipeText(accountTokens);
+            } else if (transfereeSource == 1) {
                 WipeText(accountTokens);
             }
             break;

@@ -106,6 +106,9 @@ struct TransferVariant {
     bool setDataDebugLines = false;         // "agreed acount:\n", "common acount:\n"
     bool debugLineEndsLine = true;          // the confirm button's line ends with "\n"
     int helpId = 1078;                      // the explanatory label: help text 1078 or hint 1057
+    // CLEAR in field 1 drops the account whatever its source, a typed one included; otherwise
+    // only an account chosen from the agreed list.
+    bool clearAgreedDropsAnyAccount = false;
 
     // The mobile-number side: the payee's bank, number and name shown from the form (DepositBank
     // := mobileBank), the fixed anti-fraud notice 1084, no transferee account and no lists, the
