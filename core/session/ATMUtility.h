@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/CString.h"
 #include "base/SecretText.h"
 #include "session/IfdContext.h"
+#include "session/PendingTransfer.h"
 #include "session/RequestRecord.h"
 #include "session/TransactionForm.h"
 
@@ -55,6 +57,6 @@ public:
     std::string ReplyDisplayOption;
     RequestRecord Request;
     std::string FraudWatchText;
-    // The form as "Transfer_V3" left it, kept while its activity lasts.
-    transactionForm ActivityForm;
+    // What "Transfer_V3" left, kept while its activity lasts.
+    std::optional<PendingTransfer> Activity;
 };

@@ -62,9 +62,13 @@ void TakeRequestLists(CATMUtility& session) {
     session.BankListUpdates = session.Request.BankUpdates;
 }
 
-std::int32_t OpenSession(CATMUtility& session, CardAccountList& card) {
-    return commands::OpenCardSession(session, commands::TransferCaption(), card.accounts,
+std::int32_t OpenSession(CATMUtility& session, const NamedCard& named, CardAccountList& card) {
+    return commands::OpenCardSession(session, commands::TransferCaption(), named, card.accounts,
                                      &card.records);
+}
+
+std::int32_t OpenSession(CATMUtility& session, CardAccountList& card) {
+    return OpenSession(session, commands::NamedBy(session.Form), card);
 }
 
 void TracePCode(const CATMUtility& session) {
@@ -130,11 +134,13 @@ std::int32_t Transfer_V3(CATMUtility& session, const CommandValues& values, std:
         CardAccountList card;
         const FlowRow* row = nullptr;
         std::int32_t result = OpenTransfer(session, values, card, row, true);
+        // The card checked, before a bank card's dialog writes the account chosen into the form.
+        const NamedCard named = commands::NamedBy(session.Form);
         if (result == rc::kOk) {
             result = transfer_flows::RunInputFlow(session, *row, card);
         }
         if (result == rc::kOk) {
-            transfer_activity::Arm(session);
+            transfer_activity::Arm(session, named);
         } else {
             transfer_activity::End(session);
         }
@@ -145,14 +151,15 @@ std::int32_t Transfer_V3(CATMUtility& session, const CommandValues& values, std:
 std::int32_t Transfer_V3_ACT(CATMUtility& session, const std::string& activityId,
                              const std::string& accountName, std::string& output) {
     return Closing(session, "Transfer_V3_ACT", [&] {
-        if (const std::int32_t resumed = transfer_activity::Resume(session, activityId);
+        NamedCard named;
+        if (const std::int32_t resumed = transfer_activity::Resume(session, activityId, named);
             resumed != rc::kOk) {
             return resumed;
         }
         session.ReplyChoice = "null";
         DumpTransactionForm(session.Form);
         CardAccountList card;
-        if (const std::int32_t opened = OpenSession(session, card); opened != rc::kOk) {
+        if (const std::int32_t opened = OpenSession(session, named, card); opened != rc::kOk) {
             return opened;
         }
         TracePCode(session);

@@ -411,11 +411,18 @@ TEST_F(TransferCommands, EachCodeOfTransferV3IsConfirmedByItsActivityConfirmatio
         }
         handed.clear();
         confirmSeconds.clear();
+        commits.clear();
         platform::HeadlessHost scripted;
         scripted.OnShow(222, [](Window& alert) { alert.Click(IDOK); });
-        scripted.OnShow(row.input, [this](Window& window) {
-            TypeTransferee(window, *input);
-            TypeRestAndConfirm(window, *input, "1000", "");
+        // A bank card's transfer from its second account, which the card named is not.
+        scripted.OnShow(row.input, [this, &row](Window& window) {
+            if (row.bankCard) {
+                window.Choose(transfer_input::kFromAccountCombo, 1);
+            }
+            window.After(0ms, [this](Window& w) {
+                TypeTransferee(w, *input);
+                TypeRestAndConfirm(w, *input, "1000", "");
+            });
         });
         scripted.OnShow(row.actConfirm, [](Window& w) {
             w.After(1500ms, [](Window& later) {
@@ -444,6 +451,12 @@ TEST_F(TransferCommands, EachCodeOfTransferV3IsConfirmedByItsActivityConfirmatio
             << what;
         EXPECT_EQ(confirmSeconds, std::vector<int>{600}) << what;
         EXPECT_EQ(state.Form.DepositAccountName, "王小明") << what;
+        ASSERT_EQ(commits.size(), 1u) << what;
+        EXPECT_EQ(commits[0].outAccount, row.bankCard ? "0000987654321098" : request.account)
+            << what;
+        if (row.bankCard) {
+            EXPECT_EQ(commits[0].accountIndex, "02") << what;
+        }
         EXPECT_TRUE(CardIsClosed()) << what;
     }
 }
