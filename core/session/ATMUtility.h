@@ -39,6 +39,10 @@ public:
 
     // Fills BankListText from the built-in bank list; leaves it unchanged when there is none.
     void LoadBankList();
+    // Drops the pending transfer, and the PIN it holds, once it has expired; the form's activity
+    // id and time stay, so that "Transfer_V3_ACT" still answers that it expired. Each request
+    // starts with this.
+    void DropExpiredTransfer();
 
     // State, in construction order.
     CLog Log;

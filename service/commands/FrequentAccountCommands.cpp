@@ -5,6 +5,7 @@
 
 #include "base/DebugOutput.h"
 #include "commands/CommandHandlers.h"
+#include "commands/TransferActivity.h"
 #include "crypto/CryptUtil.h"
 #include "protocol/ExceptionTrace.h"
 #include "services/FrequentAccountEditor.h"
@@ -104,7 +105,7 @@ std::string RecordText(const CCommACCTMDFY& editor) {
 }
 
 std::int32_t AddAccount(CATMUtility& session, const CommandValues& values, std::string& output) {
-    ResetTransactionForm(session.Form);
+    transfer_activity::ResetForm(session);
     CCommACCTMDFY editor;
     const std::int32_t decrypted = Decrypt(session, values);
     if (decrypted != rc::kOk) {

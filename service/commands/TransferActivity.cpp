@@ -8,8 +8,7 @@ namespace transfer_activity {
 namespace {
 
 std::int32_t Refuse(CATMUtility& session, std::int32_t result) {
-    ResetTransactionForm(session.Form);
-    End(session);
+    ResetForm(session);
     return result;
 }
 
@@ -26,10 +25,16 @@ void End(CATMUtility& session) {
     session.Activity.reset();
 }
 
+void ResetForm(CATMUtility& session) {
+    ResetTransactionForm(session.Form);
+    End(session);
+}
+
 std::int32_t Resume(CATMUtility& session, const std::string& activityId, NamedCard& named) {
     if (activityId != session.Form.actId) {
         return Refuse(session, rc::kOtherActivity);
     }
+    // No copy: no activity, or one that an earlier request found expired.
     if (!session.Activity || session.Activity->ExpiredAt(platform::CurrentClock().WallSeconds())) {
         return Refuse(session, rc::kActivityExpired);
     }

@@ -14,6 +14,8 @@ namespace transfer_activity {
 void Arm(CATMUtility& session, const NamedCard& named);
 // No activity any more: the form's id and time emptied, the copy dropped.
 void End(CATMUtility& session);
+// The form reset for a new command, which ends the activity.
+void ResetForm(CATMUtility& session);
 // 0, the form as the activity kept it and in `named` the card its request named, when the id is
 // the activity's and at most 60 seconds have passed; otherwise the form reset, the activity ended
 // and 9001 (another id) or 9002.

@@ -35,12 +35,6 @@ std::int32_t Closing(CATMUtility& session, std::string_view command, Body body) 
     return result;
 }
 
-// The form reset for a new transfer, which also ends a pending activity.
-void StartTransfer(CATMUtility& session) {
-    ResetTransactionForm(session.Form);
-    transfer_activity::End(session);
-}
-
 void ResetReplies(CATMUtility& session) {
     session.ReplyChoice = "null";
     session.ReplyDisplayOption = "null";
@@ -87,7 +81,7 @@ void PrepareFlow(CATMUtility& session, const FlowRow& row, const TextList& accou
 // "Transfer_V2" and "Transfer_V3" up to their flow: 0 with the row to run.
 std::int32_t OpenTransfer(CATMUtility& session, const CommandValues& values, CardAccountList& card,
                           const FlowRow*& row, bool keepsActivityId) {
-    StartTransfer(session);
+    transfer_activity::ResetForm(session);
     ResetReplies(session);
     if (const std::int32_t decrypted = Decrypt(session, values, Decoding::Transfer);
         decrypted != rc::kOk) {
@@ -181,7 +175,7 @@ std::int32_t Transfer_V3_ACT(CATMUtility& session, const std::string& activityId
 std::int32_t PublicDonation(CATMUtility& session, const CommandValues& values,
                             std::string& output) {
     return Closing(session, "PublicDonation", [&] {
-        StartTransfer(session);
+        transfer_activity::ResetForm(session);
         if (const std::int32_t decrypted = Decrypt(session, values, Decoding::Transfer);
             decrypted != rc::kOk) {
             return decrypted;
@@ -203,7 +197,7 @@ std::int32_t PublicDonation(CATMUtility& session, const CommandValues& values,
 
 std::int32_t TransferPhone(CATMUtility& session, const CommandValues& values, std::string& output) {
     return Closing(session, "TransferPhone", [&] {
-        StartTransfer(session);
+        transfer_activity::ResetForm(session);
         ResetReplies(session);
         if (const std::int32_t decrypted = Decrypt(session, values, Decoding::Phone);
             decrypted != rc::kOk) {
