@@ -1,5 +1,6 @@
 #include "session/ATMUtility.h"
 
+#include "base/Clock.h"
 #include "resources/ResourceData.h"
 #include "session/TextHelpers.h"
 
@@ -18,4 +19,10 @@ void CATMUtility::LoadBankList() {
     }
     BankListText = Big5ToCString(*bytes);
     BankListText.Replace(u'\n', u'#');
+}
+
+void CATMUtility::DropExpiredTransfer() {
+    if (Activity && Activity->ExpiredAt(platform::CurrentClock().WallSeconds())) {
+        Activity.reset();
+    }
 }

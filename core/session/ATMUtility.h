@@ -2,12 +2,14 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/CString.h"
 #include "base/SecretText.h"
 #include "session/IfdContext.h"
+#include "session/PendingTransfer.h"
 #include "session/RequestRecord.h"
 #include "session/TransactionForm.h"
 
@@ -37,6 +39,10 @@ public:
 
     // Fills BankListText from the built-in bank list; leaves it unchanged when there is none.
     void LoadBankList();
+    // Drops the pending transfer, and the PIN it holds, once it has expired; the form's activity
+    // id and time stay, so that "Transfer_V3_ACT" still answers that it expired. Each request
+    // starts with this.
+    void DropExpiredTransfer();
 
     // State, in construction order.
     CLog Log;
@@ -55,6 +61,6 @@ public:
     std::string ReplyDisplayOption;
     RequestRecord Request;
     std::string FraudWatchText;
-    // The form as "Transfer_V3" left it, kept while its activity lasts.
-    transactionForm ActivityForm;
+    // What "Transfer_V3" left, kept while its activity lasts.
+    std::optional<PendingTransfer> Activity;
 };

@@ -7,6 +7,7 @@
 #include "base/SecretText.h"
 #include "commands/CardSession.h"
 #include "commands/CommandHandlers.h"
+#include "commands/TransferActivity.h"
 #include "confirm/OlmarAppConfirm.h"
 #include "crypto/HexText.h"
 #include "protocol/ExceptionTrace.h"
@@ -109,7 +110,7 @@ std::int32_t Apply(CATMUtility& session, const Application& application,
     }
     transactionForm& form = session.Form;
     if (application.resetsForm) {
-        ResetTransactionForm(form);
+        transfer_activity::ResetForm(session);
     }
     const std::int32_t decrypted = Decrypt(session, application, values);
     if (decrypted != rc::kOk) {

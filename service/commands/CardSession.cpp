@@ -28,7 +28,12 @@ const std::string& TransferCaption() {
     return caption;
 }
 
-std::int32_t OpenCardSession(CATMUtility& session, const std::string& caption, TextList& accounts,
+NamedCard NamedBy(const transactionForm& form) {
+    return {form.IssuerId, form.OutAccount};
+}
+
+std::int32_t OpenCardSession(CATMUtility& session, const std::string& caption,
+                             const NamedCard& named, TextList& accounts,
                              std::vector<int>* records) {
     if (ConnectReader(session) != rc::kOk) {
         Warn(kReaderFailed, TransferCaption());
@@ -46,16 +51,20 @@ std::int32_t OpenCardSession(CATMUtility& session, const std::string& caption, T
     if (const std::int32_t account = IssuerAccount(session); account != rc::kOk) {
         return account;
     }
-    const std::string namedIssuer = session.Form.IssuerId;
     std::string cardIssuer;
     if (const std::int32_t issuer = IssuerId(session, cardIssuer); issuer != rc::kOk) {
         return issuer;
     }
-    if (namedIssuer != cardIssuer || session.Form.OutAccount != session.PrimaryAccount) {
+    if (named.issuerId != cardIssuer || named.account != session.PrimaryAccount) {
         Warn(kOtherCard, caption);
         return rc::kOtherCard;
     }
     return rc::kOk;
+}
+
+std::int32_t OpenCardSession(CATMUtility& session, const std::string& caption, TextList& accounts,
+                             std::vector<int>* records) {
+    return OpenCardSession(session, caption, NamedBy(session.Form), accounts, records);
 }
 
 std::int32_t ReloadCardAccounts1002(CATMUtility& session) {

@@ -59,8 +59,6 @@ std::int32_t TransferPhone(CATMUtility& session, const CommandValues& values, st
 // Frequent accounts, applications and utilities.
 std::int32_t CommACCT_Set(CATMUtility& session, const CommandValues& values, std::string& output);
 std::int32_t CommACCT_Add(CATMUtility& session, const CommandValues& values, std::string& output);
-// "<Darvelox><rec><bank>" and the bank code: the head of the record text of "CommACCT_Add".
-std::string MakeAccountRecordHead(const std::string& bankCode);
 std::int32_t OlmarAppCert(CATMUtility& session, const CommandValues& values, std::string& output);
 std::int32_t CardLess_Apply(CATMUtility& session, const CommandValues& values, std::string& output);
 std::int32_t CardLess_Reset(CATMUtility& session, const CommandValues& values, std::string& output);

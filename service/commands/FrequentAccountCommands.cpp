@@ -5,6 +5,7 @@
 
 #include "base/DebugOutput.h"
 #include "commands/CommandHandlers.h"
+#include "commands/TransferActivity.h"
 #include "crypto/CryptUtil.h"
 #include "protocol/ExceptionTrace.h"
 #include "services/FrequentAccountEditor.h"
@@ -99,14 +100,12 @@ bool CheckedAccount(const AccountEntryColumns& entry) {
 }
 
 std::string RecordText(const CCommACCTMDFY& editor) {
-    return commands::MakeAccountRecordHead(CStringToBig5(editor.bankCode)) + "</bank><acc>" +
-           CStringToBig5(editor.GetAccountDigits()) + "</acc><comment>" +
-           CStringToBig5(editor.comment) + "</comment><email>" + CStringToBig5(editor.email) +
-           "</email></rec></Darvelox>";
+    return CStringToBig5(FrequentAccountRecordText(editor.bankCode, editor.GetAccountDigits(),
+                                                   editor.comment, editor.email));
 }
 
 std::int32_t AddAccount(CATMUtility& session, const CommandValues& values, std::string& output) {
-    ResetTransactionForm(session.Form);
+    transfer_activity::ResetForm(session);
     CCommACCTMDFY editor;
     const std::int32_t decrypted = Decrypt(session, values);
     if (decrypted != rc::kOk) {
@@ -160,10 +159,6 @@ std::int32_t Closing(CATMUtility& session, std::string_view command, Body body) 
 }  // namespace
 
 namespace commands {
-
-std::string MakeAccountRecordHead(const std::string& bankCode) {
-    return "<Darvelox><rec><bank>" + bankCode;
-}
 
 std::int32_t CommACCT_Set(CATMUtility& session, const CommandValues& values, std::string& output) {
     return Closing(session, "CommACCT_Set", [&] { return EditList(session, values, output); });

@@ -7,36 +7,39 @@
 namespace transfer_activity {
 namespace {
 
-constexpr std::int64_t kLifetimeSeconds = 60;
-
 std::int32_t Refuse(CATMUtility& session, std::int32_t result) {
-    ResetTransactionForm(session.Form);
-    End(session);
+    ResetForm(session);
     return result;
 }
 
 }  // namespace
 
-void Arm(CATMUtility& session) {
+void Arm(CATMUtility& session, const NamedCard& named) {
     session.Form.actTime = platform::CurrentClock().WallSeconds();
-    session.ActivityForm = session.Form;
+    session.Activity = PendingTransfer{session.Form, named};
 }
 
 void End(CATMUtility& session) {
     session.Form.actId.clear();
     session.Form.actTime = 0;
-    session.ActivityForm = transactionForm{};
+    session.Activity.reset();
 }
 
-std::int32_t Resume(CATMUtility& session, const std::string& activityId) {
+void ResetForm(CATMUtility& session) {
+    ResetTransactionForm(session.Form);
+    End(session);
+}
+
+std::int32_t Resume(CATMUtility& session, const std::string& activityId, NamedCard& named) {
     if (activityId != session.Form.actId) {
         return Refuse(session, rc::kOtherActivity);
     }
-    const std::int64_t now = platform::CurrentClock().WallSeconds();
-    if (session.Form.actTime < now - kLifetimeSeconds) {
+    // No copy: no activity, or one that an earlier request found expired.
+    if (!session.Activity || session.Activity->ExpiredAt(platform::CurrentClock().WallSeconds())) {
         return Refuse(session, rc::kActivityExpired);
     }
-    session.Form = session.ActivityForm;
+    session.Form = session.Activity->form;
+    named = session.Activity->card;
     return rc::kOk;
 }
 

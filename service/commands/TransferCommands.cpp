@@ -35,12 +35,6 @@ std::int32_t Closing(CATMUtility& session, std::string_view command, Body body) 
     return result;
 }
 
-// The form reset for a new transfer, which also ends a pending activity.
-void StartTransfer(CATMUtility& session) {
-    ResetTransactionForm(session.Form);
-    transfer_activity::End(session);
-}
-
 void ResetReplies(CATMUtility& session) {
     session.ReplyChoice = "null";
     session.ReplyDisplayOption = "null";
@@ -62,9 +56,13 @@ void TakeRequestLists(CATMUtility& session) {
     session.BankListUpdates = session.Request.BankUpdates;
 }
 
-std::int32_t OpenSession(CATMUtility& session, CardAccountList& card) {
-    return commands::OpenCardSession(session, commands::TransferCaption(), card.accounts,
+std::int32_t OpenSession(CATMUtility& session, const NamedCard& named, CardAccountList& card) {
+    return commands::OpenCardSession(session, commands::TransferCaption(), named, card.accounts,
                                      &card.records);
+}
+
+std::int32_t OpenSession(CATMUtility& session, CardAccountList& card) {
+    return OpenSession(session, commands::NamedBy(session.Form), card);
 }
 
 void TracePCode(const CATMUtility& session) {
@@ -83,7 +81,7 @@ void PrepareFlow(CATMUtility& session, const FlowRow& row, const TextList& accou
 // "Transfer_V2" and "Transfer_V3" up to their flow: 0 with the row to run.
 std::int32_t OpenTransfer(CATMUtility& session, const CommandValues& values, CardAccountList& card,
                           const FlowRow*& row, bool keepsActivityId) {
-    StartTransfer(session);
+    transfer_activity::ResetForm(session);
     ResetReplies(session);
     if (const std::int32_t decrypted = Decrypt(session, values, Decoding::Transfer);
         decrypted != rc::kOk) {
@@ -130,11 +128,13 @@ std::int32_t Transfer_V3(CATMUtility& session, const CommandValues& values, std:
         CardAccountList card;
         const FlowRow* row = nullptr;
         std::int32_t result = OpenTransfer(session, values, card, row, true);
+        // The card checked, before a bank card's dialog writes the account chosen into the form.
+        const NamedCard named = commands::NamedBy(session.Form);
         if (result == rc::kOk) {
             result = transfer_flows::RunInputFlow(session, *row, card);
         }
         if (result == rc::kOk) {
-            transfer_activity::Arm(session);
+            transfer_activity::Arm(session, named);
         } else {
             transfer_activity::End(session);
         }
@@ -145,14 +145,15 @@ std::int32_t Transfer_V3(CATMUtility& session, const CommandValues& values, std:
 std::int32_t Transfer_V3_ACT(CATMUtility& session, const std::string& activityId,
                              const std::string& accountName, std::string& output) {
     return Closing(session, "Transfer_V3_ACT", [&] {
-        if (const std::int32_t resumed = transfer_activity::Resume(session, activityId);
+        NamedCard named;
+        if (const std::int32_t resumed = transfer_activity::Resume(session, activityId, named);
             resumed != rc::kOk) {
             return resumed;
         }
         session.ReplyChoice = "null";
         DumpTransactionForm(session.Form);
         CardAccountList card;
-        if (const std::int32_t opened = OpenSession(session, card); opened != rc::kOk) {
+        if (const std::int32_t opened = OpenSession(session, named, card); opened != rc::kOk) {
             return opened;
         }
         TracePCode(session);
@@ -174,7 +175,7 @@ std::int32_t Transfer_V3_ACT(CATMUtility& session, const std::string& activityId
 std::int32_t PublicDonation(CATMUtility& session, const CommandValues& values,
                             std::string& output) {
     return Closing(session, "PublicDonation", [&] {
-        StartTransfer(session);
+        transfer_activity::ResetForm(session);
         if (const std::int32_t decrypted = Decrypt(session, values, Decoding::Transfer);
             decrypted != rc::kOk) {
             return decrypted;
@@ -196,7 +197,7 @@ std::int32_t PublicDonation(CATMUtility& session, const CommandValues& values,
 
 std::int32_t TransferPhone(CATMUtility& session, const CommandValues& values, std::string& output) {
     return Closing(session, "TransferPhone", [&] {
-        StartTransfer(session);
+        transfer_activity::ResetForm(session);
         ResetReplies(session);
         if (const std::int32_t decrypted = Decrypt(session, values, Decoding::Phone);
             decrypted != rc::kOk) {

@@ -152,6 +152,7 @@ std::string Answer(CATMUtility& state, std::string_view request, const RequestPi
 }  // namespace
 
 std::string DispatchCommand(CATMUtility& state, std::string_view request) {
+    state.DropExpiredTransfer();
     request = request.substr(0, request.find('\0'));
     RequestPieces pieces;
     pieces.reserve(PieceCount(request, "||"));  // no regrowth leaves copies of the values behind

@@ -5,5 +5,6 @@
 
 class CATMUtility;
 
-// Answers one request of the page ("word||value||..."), with exactly one reply; never throws.
+// Answers one request of the page ("word||value||..."), with exactly one reply; never throws. An
+// expired transfer activity is dropped first, whatever the request.
 std::string DispatchCommand(CATMUtility& state, std::string_view request);

@@ -350,6 +350,49 @@ TEST_P(TransferCommandStack, TransferV3ThenItsActivity) {
     EXPECT_EQ(host.ShownTemplates(), (std::vector<int>{194, 222, 224}));
 }
 
+// The card signs the account chosen in the input dialog, while the card it is confirmed with must
+// be the one the request named.
+TEST_P(TransferCommandStack, BankCardTransferV3FromItsSecondAccount) {
+    UseBankCard();
+    const std::string second = "0000987654321098";
+    const TransferRequest request = Request("Transfer_V3", "0306", true);
+    host.OnShow(202, [this](Window& w) {
+        w.Choose(transfer_input::kFromAccountCombo, 1);
+        w.After(0ms, [this](Window& chosen) {
+            TypeAndConfirm(chosen, *input, AtBank812("0123456789012345"));
+        });
+    });
+    const std::vector<std::string> armed = Split(send(request.Text()));
+    ASSERT_GE(armed.size(), 2u) << Joined(armed);
+    ASSERT_EQ(armed[1], "0");
+
+    const std::string act = "Transfer_V3_ACT||" + request.Value(3) + "||王小明";
+    ASSERT_TRUE(card->Remove() && card->InsertProfile("postal"));
+    EXPECT_EQ(send(act), "Transfer_V3_ACT||9940||") << "another card";
+    ASSERT_EQ(host.MessageBoxes().size(), 1u);
+    EXPECT_EQ(host.MessageBoxes()[0].request.text,
+              u"登入所使用的卡片與現行卡片不符，請插入正確的卡片。");
+
+    ASSERT_TRUE(card->Remove() && card->InsertProfile("bank"));
+    PressConfirm(225);
+    const std::vector<std::string> reply = Split(send(act));
+    ASSERT_EQ(reply.size(), 6u) << Joined(reply);
+    EXPECT_EQ(reply[1], "0");
+    ExpectSealed(reply[2], "0123456789012345");
+    const auto envelope = DevelopmentPeer().OpenEnvelope(reply[2]);
+    ASSERT_TRUE(envelope.has_value());
+    EXPECT_EQ(Element(envelope->text, "trns_out_account"), second);
+    std::string signedRecord;
+    for (const std::string& line : card->Log()) {
+        if (line.rfind("> 00E2", 0) == 0) {
+            signedRecord = Ascii(line.substr(2));
+        }
+    }
+    EXPECT_THAT(signedRecord, HasSubstr(second));
+    EXPECT_THAT(signedRecord, Not(HasSubstr("0000123456789012")));
+    EXPECT_EQ(host.ShownTemplates(), (std::vector<int>{202, 222, 225}));
+}
+
 TEST_P(TransferCommandStack, PublicDonation) {
     UsePostalCard();
     Type(199, Typed("12345678"));

@@ -64,6 +64,7 @@ protected:
         std::string txCode;
         std::string tacId;
         std::string remark;
+        std::string customerId;
     };
 
     // The password typed (with the PIN for reader type "1") and the confirmation pressed.
@@ -72,7 +73,8 @@ protected:
         host->OnShow(kConfirmTemplate, [this](Window& w) {
             seen = {
                 w.Text(kActivityLabel), w.Text(kAccountLabel), std::string(state.Form.UserDefine),
-                state.Form.TXCode,      state.Form.TAC_ID,     state.Form.RemarksToYourself};
+                state.Form.TXCode,      state.Form.TAC_ID,     state.Form.RemarksToYourself,
+                state.Form.CustomerId};
             w.Click(kConfirmButton);
         });
     }
@@ -113,6 +115,9 @@ TEST_F(ApplicationCommands, ConfirmedTheOperationGetsThePasswordAndTheSwappedCod
         EXPECT_EQ(seen.txCode, "2567") << row.command;
         EXPECT_EQ(seen.tacId, "P611A1") << row.command;
         EXPECT_EQ(seen.remark, row.resets ? "" : "earlier") << row.command;
+        if (row.bonding) {
+            EXPECT_EQ(seen.customerId, "A123456789") << "the identity number, value 7";
+        }
         ExpectClosed(row.command);
         EXPECT_THAT(trace.Text(), Not(HasSubstr(row.password))) << row.command;
     }

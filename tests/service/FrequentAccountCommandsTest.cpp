@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/DebugOutput.h"
-#include "commands/CommandHandlers.h"
 #include "crypto/RandomSource.h"
 #include "protocol/CommandDispatcher.h"
 #include "resources/templates/Template200.h"
@@ -247,27 +246,35 @@ TEST_F(FrequentAccountCommands, AddOpensTheEditorWithThePagesEntry) {
 }
 
 TEST_F(FrequentAccountCommands, AddConfirmedUnchangedSealsTheExactRecord) {
-    platform::HeadlessHost& scripted = Fresh();
-    int hasUpdates = -1;
-    scripted.OnShow(template201::kId, [&](Window& w) {
-        hasUpdates = LiveDialog<CCommACCTMDFY>(w).hasBankUpdates;
-        w.Click(template201::kConfirm);
-    });
-    const std::string reply = Dispatch(AddRequest(kUpdate, "8121234567890\nrent\nx@y.com"));
-    EXPECT_EQ(Opened(reply, "CommACCT_Add"),
-              "<Darvelox><rec><bank>812</bank><acc>1234567890</acc><comment>rent</comment>"
-              "<email>x@y.com</email></rec></Darvelox>");
-    EXPECT_EQ(hasUpdates, 1);
-    EXPECT_EQ(state.BankListUpdates, std::vector<std::string>{kUpdate});
-    ASSERT_EQ(scripted.MessageBoxes().size(), 1u);
-    EXPECT_EQ(scripted.MessageBoxes()[0].request.text, u"是否確定新增此筆常用轉入帳號資料");
+    struct Case {
+        std::string entry;
+        std::string record;
+    };
+    const Case cases[] = {
+        {"8121234567890\nrent\nx@y.com",
+         "<Darvelox><rec><bank>812</bank><acc>1234567890</acc><comment>rent</comment>"
+         "<email>x@y.com</email></rec></Darvelox>"},
+        {CStringToBig5(u"8120001234\n房租\nnull"),
+         CStringToBig5(u"<Darvelox><rec><bank>812</bank><acc>0001234</acc><comment>房租"
+                       u"</comment><email></email></rec></Darvelox>")},
+    };
+    for (const Case& c : cases) {
+        platform::HeadlessHost& scripted = Fresh();
+        int hasUpdates = -1;
+        scripted.OnShow(template201::kId, [&](Window& w) {
+            hasUpdates = LiveDialog<CCommACCTMDFY>(w).hasBankUpdates;
+            w.Click(template201::kConfirm);
+        });
+        const std::string reply = Dispatch(AddRequest(kUpdate, c.entry));
+        EXPECT_EQ(Opened(reply, "CommACCT_Add"), c.record);
+        EXPECT_EQ(hasUpdates, 1);
+        EXPECT_EQ(state.BankListUpdates, std::vector<std::string>{kUpdate});
+        ASSERT_EQ(scripted.MessageBoxes().size(), 1u);
+        EXPECT_EQ(scripted.MessageBoxes()[0].request.text, u"是否確定新增此筆常用轉入帳號資料");
+    }
 
     Fresh().OnShow(template201::kId, [](Window&) {});
     EXPECT_EQ(Dispatch(AddRequest("null", "8121234567890\nrent\nx@y.com")), "CommACCT_Add||9950||");
-}
-
-TEST(AccountRecordHead, IsTheRootAndTheBankElementsOpening) {
-    EXPECT_EQ(commands::MakeAccountRecordHead("812"), "<Darvelox><rec><bank>812");
 }
 
 }  // namespace

@@ -411,11 +411,18 @@ TEST_F(TransferCommands, EachCodeOfTransferV3IsConfirmedByItsActivityConfirmatio
         }
         handed.clear();
         confirmSeconds.clear();
+        commits.clear();
         platform::HeadlessHost scripted;
         scripted.OnShow(222, [](Window& alert) { alert.Click(IDOK); });
-        scripted.OnShow(row.input, [this](Window& window) {
-            TypeTransferee(window, *input);
-            TypeRestAndConfirm(window, *input, "1000", "");
+        // A bank card's transfer from its second account, which the card named is not.
+        scripted.OnShow(row.input, [this, &row](Window& window) {
+            if (row.bankCard) {
+                window.Choose(transfer_input::kFromAccountCombo, 1);
+            }
+            window.After(0ms, [this](Window& w) {
+                TypeTransferee(w, *input);
+                TypeRestAndConfirm(w, *input, "1000", "");
+            });
         });
         scripted.OnShow(row.actConfirm, [](Window& w) {
             w.After(1500ms, [](Window& later) {
@@ -444,6 +451,12 @@ TEST_F(TransferCommands, EachCodeOfTransferV3IsConfirmedByItsActivityConfirmatio
             << what;
         EXPECT_EQ(confirmSeconds, std::vector<int>{600}) << what;
         EXPECT_EQ(state.Form.DepositAccountName, "王小明") << what;
+        ASSERT_EQ(commits.size(), 1u) << what;
+        EXPECT_EQ(commits[0].outAccount, row.bankCard ? "0000987654321098" : request.account)
+            << what;
+        if (row.bankCard) {
+            EXPECT_EQ(commits[0].accountIndex, "02") << what;
+        }
         EXPECT_TRUE(CardIsClosed()) << what;
     }
 }
@@ -714,14 +727,18 @@ TEST_F(TransferCommands, ARequestWhoseIvDoesNotDecryptTouchesNoCard) {
 // The activity between "Transfer_V3" and "Transfer_V3_ACT".
 class TransferActivity : public TransferCommands {
 protected:
-    // A "Transfer_V3" whose input is confirmed with the amount.
-    // On a fresh host.
-    std::string ArmActivity(const std::string& amount = "1000") {
-        NewStage().OnShow(194, [this, amount](Window& w) {
+    // A "Transfer_V3" whose input is confirmed with the amount (and the PIN, when it is typed on
+    // the screen). On a fresh host.
+    std::string ArmActivity(const std::string& amount = "1000", const std::string& pin = "") {
+        NewStage().OnShow(194, [this, amount, pin](Window& w) {
             TypeTransferee(w, *input);
-            TypeRestAndConfirm(w, *input, amount, "");
+            TypeRestAndConfirm(w, *input, amount, pin);
         });
         return Dispatch(v3);
+    }
+    // The PIN in the activity's copy of the form.
+    std::string HeldPin() const {
+        return state.Activity ? std::string(state.Activity->form.PIN) : std::string();
     }
     std::string Act(const std::string& id) {
         return DispatchCommand(state, "Transfer_V3_ACT||" + id + "||王小明");
@@ -796,11 +813,39 @@ TEST_F(TransferActivity, WhatIsConfirmedIsWhatWasEnteredOnce) {
     EXPECT_EQ(commits[1].accountName, "王小明");
 }
 
-TEST_F(TransferActivity, AResettingCommandEndsIt) {
-    ASSERT_THAT(ArmActivity(), ::testing::StartsWith("Transfer_V3||0||"));
-    NewStage().OnShow(194, [](Window& w) { w.Click(IDCANCEL); });
-    EXPECT_EQ(Dispatch(Request("Transfer_V2", "P014A1")), "Transfer_V2||8990||");
-    EXPECT_EQ(Act(Id()), "Transfer_V3_ACT||9001||");
+TEST_F(TransferActivity, ACommandThatResetsTheFormOrARequestAfter60SecondsEndsIt) {
+    struct Case {
+        const char* name;
+        std::string request;
+        std::chrono::seconds after;  // between "Transfer_V3" and the request
+        const char* act;             // the reply of "Transfer_V3_ACT" then
+    };
+    // The commands that reset the form do so also when their request does not decrypt.
+    const Case cases[] = {
+        {"Transfer_V2", Request("Transfer_V2", "P014A1").Text(), 0s, "Transfer_V3_ACT||9001||"},
+        {"CommACCT_Add", "CommACCT_Add||1||2||3", 0s, "Transfer_V3_ACT||9001||"},
+        {"CardLess_Reset", "CardLess_Reset||1||2||3||4||5||6||7", 0s, "Transfer_V3_ACT||9001||"},
+        {"CardLess_Apply", "CardLess_Apply||1||2||3||4||5||6||7", 0s, "Transfer_V3_ACT||9001||"},
+        {"BondingDevice_Apply", "BondingDevice_Apply||1||2||3||4||5||6||7||8", 0s,
+         "Transfer_V3_ACT||9001||"},
+        {"any request after 61 seconds", "MimaHash||abc", 61s, "Transfer_V3_ACT||9002||"},
+        {"a request after 60 seconds", "MimaHash||abc", 60s, "Transfer_V3_ACT||8990||"},
+    };
+    v3.readerType = "1";
+    for (const Case& c : cases) {
+        ASSERT_THAT(ArmActivity("1000", kPostalPin), ::testing::StartsWith("Transfer_V3||0||"))
+            << c.name;
+        ASSERT_FALSE(HeldPin().empty()) << c.name;
+        clock.Advance(c.after);
+        NewStage().OnShow(194, [](Window& w) { w.Click(IDCANCEL); });
+        stage->OnShow(224, [](Window& w) { w.Click(confirm_ids::kCancel); });
+        const std::string word = c.request.substr(0, c.request.find("||"));
+        EXPECT_THAT(DispatchCommand(state, c.request), ::testing::StartsWith(word + "||"))
+            << c.name;
+        const bool kept = c.act == std::string("Transfer_V3_ACT||8990||");  // its cancel
+        EXPECT_EQ(HeldPin().empty(), !kept) << c.name;
+        EXPECT_EQ(Act(Id()), c.act) << c.name;
+    }
 }
 
 TEST_F(TransferCommands, TheBankCardSignsTheAccountChosen) {

@@ -279,6 +279,7 @@ TEST_F(BankTransferInput, ABankCardDialogWithoutCardAccountsEndsAtOnce) {
         bool shown = false;
         host.OnShow(row->templateId, [&shown](Window&) { shown = true; });
         EXPECT_EQ(dialog->DoModal(), 2) << row->name;
+        EXPECT_FALSE(shown) << row->name;
         EXPECT_TRUE(form.OutAccount.empty()) << row->name;
     }
 }

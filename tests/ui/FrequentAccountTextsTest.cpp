@@ -179,10 +179,4 @@ TEST(EntryColumns, NullAndMissingPartsAreEmpty) {
     EXPECT_EQ(EntryText({u"700", u"1", u"租", u"a@b.c"}), u"7001\n租\na@b.c");
 }
 
-TEST(FrequentAccountRecordText, BothElementsAlwaysPresent) {
-    EXPECT_EQ(CStringToBig5(FrequentAccountRecordText(u"812", u"0001234", u"房租", u"")),
-              CStringToBig5(u"<Darvelox><rec><bank>812</bank><acc>0001234</acc><comment>房租"
-                            u"</comment><email></email></rec></Darvelox>"));
-}
-
 }  // namespace
