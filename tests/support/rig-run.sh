@@ -22,7 +22,11 @@ run_inside() {
     ip link set lo up
     mkdir -p "$PCSCD_RUN_DIR"
     mount -t tmpfs -o mode=0755 tmpfs "$PCSCD_RUN_DIR"
-    mount -t tmpfs -o mode=1777 tmpfs /tmp
+    # A state folder under /tmp stays in sight: /tmp is then the machine's.
+    case "$state" in
+        /tmp/*) ;;
+        *) mount -t tmpfs -o mode=1777 tmpfs /tmp ;;
+    esac
     [ -n "$bare" ] || start_rig_pcscd "$state" || return 1
     local drop=()
     [ -z "$user" ] || drop=(setpriv --reuid="${user%:*}" --regid="${user#*:}" --init-groups --)
@@ -62,7 +66,7 @@ for argument in "$@"; do
 done
 
 mkdir -p "$state_root"
-state="$(mktemp -d "$state_root/rig.XXXXXX")"
+state="$(mktemp -d "$(realpath "$state_root")/rig.XXXXXX")"
 export ATM_CARD_RIG_DIR="$state"
 # The machine's network, which the rig must not be.
 ATM_MACHINE_NETWORK="$(readlink /proc/self/ns/net)"
