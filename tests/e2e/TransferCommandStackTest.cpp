@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -19,12 +18,11 @@
 #include "resources/templates/TransferInputIds.h"
 #include "support/CardRig.h"
 #include "support/CardStackTest.h"
-#include "support/CurlClient.h"
 #include "support/DevelopmentPeer.h"
+#include "support/PageExchange.h"
 #include "support/QtTestApplication.h"
 #include "support/ServerFixture.h"
 #include "support/TransferRequest.h"
-#include "support/WebSocketClient.h"
 #include "toolkit/TransferInputDialog.h"
 #include "window/HeadlessHost.h"
 
@@ -41,36 +39,6 @@ using Window = platform::ScriptedWindow;
 
 constexpr const char* kNewPin = "864209";  // the postal card's PIN once the test changed it
 constexpr const char* kBankPin = "246810";
-
-using Exchange = std::function<std::string(const std::string&)>;
-
-struct Transport {
-    const char* name;
-    std::function<Exchange(RunningServer&)> open;
-};
-
-Exchange OverHttps(RunningServer& server) {
-    auto client = std::make_shared<CurlClient>(RunningServer::CaFile());
-    const std::string url = server.Url("https", "/service");
-    return [client, url](const std::string& request) {
-        // A transfer waits for the customer's dialogs and card.
-        const CurlClient::Response response = client->Send("POST", url, request, {}, 60000);
-        return response.status == 200 ? response.body : "HTTP " + std::to_string(response.status);
-    };
-}
-
-Exchange OverWebSocket(RunningServer& server) {
-    std::shared_ptr<WebSocketClient> client =
-        WebSocketClient::Open(server.Port(), LoopbackStream::Transport::Tls,
-                              RunningServer::CaFile(), "RUZO-Security-protocol", true);
-    return [client](const std::string& request) -> std::string {
-        if (!client || !client->SendText(request)) {
-            return "no connection";
-        }
-        const auto reply = client->Receive(std::chrono::seconds(60));
-        return reply ? reply->payload : "no reply";
-    };
-}
 
 std::vector<std::string> Split(const std::string& reply) {
     std::vector<std::string> pieces;
@@ -409,9 +377,7 @@ TEST_P(TransferCommandStack, TheConfirmationsCountdown) {
     EXPECT_EQ(WriteOf(card->Log()).writes, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, TransferCommandStack,
-                         ::testing::Values(Transport{"Https", OverHttps},
-                                           Transport{"WebSocket", OverWebSocket}),
+INSTANTIATE_TEST_SUITE_P(Transports, TransferCommandStack, ::testing::Values(kHttps, kWebSocket),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
