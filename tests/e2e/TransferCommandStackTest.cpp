@@ -21,6 +21,7 @@
 #include "support/DevelopmentPeer.h"
 #include "support/PageExchange.h"
 #include "support/QtTestApplication.h"
+#include "support/SealedMessage.h"
 #include "support/ServerFixture.h"
 #include "support/TransferRequest.h"
 #include "toolkit/TransferInputDialog.h"
@@ -58,52 +59,6 @@ std::string Joined(const std::vector<std::string>& pieces) {
         text += piece + "||";
     }
     return text;
-}
-
-// The text of the message's first element of that name.
-std::string Element(const std::string& text, const std::string& name) {
-    const std::string open = "<" + name + ">";
-    const std::size_t start = text.find(open);
-    if (start == std::string::npos) {
-        return "(no " + name + ")";
-    }
-    const std::size_t end = text.find("</" + name + ">", start);
-    return text.substr(start + open.size(), end - start - open.size());
-}
-
-std::string Ascii(const std::string& hex) {
-    std::string text;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    }
-    return text;
-}
-
-// The serial number and TAC the card answered its one signed write with, from its log.
-struct CardWrite {
-    int writes = 0;
-    std::string snum;
-    std::string tac;
-};
-
-CardWrite WriteOf(const std::vector<std::string>& log) {
-    CardWrite write;
-    for (std::size_t i = 0; i + 1 < log.size(); ++i) {
-        if (log[i].rfind("> 00E2", 0) != 0 || log[i + 1].rfind("< ", 0) != 0) {
-            continue;
-        }
-        ++write.writes;
-        const std::string answer = log[i + 1].substr(2);
-        if (answer.size() < 26) {
-            continue;
-        }
-        write.snum = Ascii(answer.substr(2, 16));
-        // The TAC's length comes as two bytes of one hexadecimal digit each.
-        const int length = std::stoi(answer.substr(18, 2), nullptr, 16) * 16 +
-                           std::stoi(answer.substr(20, 2), nullptr, 16);
-        write.tac = answer.substr(22, std::size_t(length) * 2);
-    }
-    return write;
 }
 
 int KeyOf(const TransferInputDialog& dialog, char digit) {
@@ -240,14 +195,7 @@ protected:
     // card's one write in it, and the transferee and the amount typed.
     void ExpectSealed(const std::string& sealed, const std::string& transferee,
                       const std::string& amount = "00000000100000") {
-        const auto envelope = DevelopmentPeer().OpenEnvelope(sealed);
-        ASSERT_TRUE(envelope.has_value()) << sealed;
-        EXPECT_TRUE(envelope->macRight);
-        const std::string& text = envelope->text;
-        const CardWrite write = WriteOf(card->Log());
-        EXPECT_EQ(write.writes, 1);
-        EXPECT_EQ(Element(text, "icc_no"), write.snum);
-        EXPECT_EQ(Element(text, "tsac"), write.tac);
+        const std::string text = ExpectSealedByTheCard(sealed, card->Log());
         EXPECT_THAT(Element(text, "trns_in_account"), HasSubstr(transferee)) << text;
         EXPECT_EQ(Element(text, "trns_amount"), amount);
     }
