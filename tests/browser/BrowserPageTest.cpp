@@ -1,7 +1,8 @@
 // The service as a web page reaches it: the page, served on a loopback origin of its own, runs in
 // headless Chromium, which trusts the development authority only because the service's
 // certificate script put it into the browser's NSS store at the service's start. The service is
-// the executable on a virtual desktop, the card the postal demo card on the real card stack.
+// the executable on a virtual desktop, the card the postal demo card on the real card stack; where
+// a command opens the service's windows, the customer works them with tools/drive.
 #include "support/BrowserPage.h"
 
 #include <gmock/gmock.h>
@@ -9,13 +10,23 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <future>
+#include <map>
 #include <memory>
+#include <optional>
 
 #include "support/CardRig.h"
 #include "support/CertificateFolder.h"
 #include "support/DevelopmentPeer.h"
 #include "support/ServiceProcess.h"
 #include "support/VirtualDesktop.h"
+#ifdef ATM_DRIVE
+#include "support/ApplicationScript.h"
+#include "support/DrivenCustomer.h"
+#include "support/SealedMessage.h"
+#include "support/TransferRequest.h"
+#endif
 
 using ::testing::Contains;
 using ::testing::EndsWith;
@@ -102,7 +113,10 @@ protected:
         card =
             std::make_unique<CardSimulator>(kReader0, "postal", std::vector<std::string>{}, true);
         ASSERT_TRUE(card->Inserted());
-        service = std::make_unique<ServiceProcess>(program, desktop.Display(), home.Path());
+        service =
+            std::make_unique<ServiceProcess>(program, desktop.Display(), home.Path(),
+                                             std::map<std::string, std::optional<std::string>>{
+                                                 {"ATM_DRIVER_SOCKET", socket.string()}});
         port = service->WaitForPort();
         ASSERT_GT(port, 0) << service->Output();
         ASSERT_THAT(BrowserPage::StoreListing(home.Path()),
@@ -110,11 +124,17 @@ protected:
             << "the certificate script filled the browser's store";
     }
 
-    // Runs the steps from the page on `origin`; each outcome comes back in order.
-    std::vector<BrowserPage::Outcome> RunPage(const std::string& origin,
-                                              const std::vector<BrowserPage::Step>& steps) {
+    // Runs the steps from the page on `origin`, while the customer, when there is one, works the
+    // service's windows (an empty text when every step of theirs did what it asked); each
+    // outcome comes back in order.
+    std::vector<BrowserPage::Outcome> RunPage(
+        const std::string& origin, const std::vector<BrowserPage::Step>& steps,
+        const std::function<std::string()>& customer = [] { return std::string(); }) {
         page = std::make_unique<BrowserPage>(home.Path(), origin);
-        EXPECT_TRUE(page->Run(port, steps)) << page->Problem();
+        std::future<bool> ran =
+            std::async(std::launch::async, [this, &steps] { return page->Run(port, steps); });
+        EXPECT_EQ(customer(), "") << service->Output();
+        EXPECT_TRUE(ran.get()) << page->Problem();
         return page->Outcomes();
     }
 
@@ -126,6 +146,7 @@ protected:
 
     VirtualDesktop desktop{true};
     TemporaryFolder home;
+    std::filesystem::path socket = home.Path() / "driver.sock";
     ProgramFolder program;
     std::unique_ptr<CardSimulator> card;
     std::unique_ptr<ServiceProcess> service;
@@ -182,6 +203,56 @@ TEST_F(ServiceInBrowser, WebSocketRunsTheCardSequence) {
         EXPECT_EQ(outcomes[i + 2].Text(), CardSequence()[i].reply);
     }
 }
+
+#ifdef ATM_DRIVE
+// The sealed message of a reply "<word>||0||<sealed>", which further values may follow.
+std::string SealedOf(const std::string& reply) {
+    const std::size_t start = reply.find("||0||") + 5;
+    return reply.substr(start, reply.find("||", start) - start);
+}
+
+// A postal "Transfer_V2", its values encrypted as the page encrypts them, sent on the page's
+// WebSocket: the customer types the transferee and the amount into the service's own windows,
+// and the card signs the transfer.
+TEST_F(ServiceInBrowser, ATransferOverTheWebSocketIsSignedByTheCard) {
+    TransferRequest request;
+    request.readerName = kReaderName;
+    const auto outcomes = RunPage(kListedOrigin, {{"websocket", request.Text()}}, [this] {
+        return driven_customer::ConfirmPassbookTransfer(socket, "12345690000001", "1000");
+    });
+    ASSERT_EQ(outcomes.size(), 2u);
+    EXPECT_EQ(outcomes[0].status, "open");
+    EXPECT_EQ(outcomes[1].status, "message");
+    const std::string reply = outcomes[1].Text();
+    ASSERT_THAT(reply, StartsWith("Transfer_V2||0||")) << service->Output();
+    const std::string text = ExpectSealedByTheCard(SealedOf(reply), card->Log());
+    EXPECT_EQ(Element(text, "trns_out_account"), "0000012345678908") << text;
+    EXPECT_EQ(Element(text, "trns_in_account"), "0012345690000001");
+    EXPECT_EQ(Element(text, "trns_amount"), "00000000100000");
+}
+
+// A "CardLess_Apply" with fetch() over HTTPS: the customer chooses the withdrawal password in the
+// service's password dialog and confirms; the card signs the application, which carries the
+// password as a block sealed for the bank, bound to the card's primary account.
+TEST_F(ServiceInBrowser, AnApplicationByFetchIsSignedByTheCard) {
+    const application_script::Row& row = application_script::kRows[2];
+    ASSERT_EQ(std::string(row.command), "CardLess_Apply");
+    application_script::RequestValues values;
+    values.readerName = kReaderName;
+    const auto outcomes = RunPage(kListedOrigin, {{"https", Request(row, values)}}, [this, &row] {
+        return driven_customer::ConfirmApplication(socket, row);
+    });
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].status, "200");
+    const std::string reply = outcomes[0].Text();
+    ASSERT_THAT(reply, StartsWith("CardLess_Apply||0||")) << service->Output();
+    const std::string text = ExpectSealedByTheCard(SealedOf(reply), card->Log());
+    EXPECT_EQ(Element(text, "trns_out_account"), "0000012345678908") << text;
+    EXPECT_EQ(Element(text, "trns_amount"), "00000000000000");
+    // Digits 3 to 8 and 10 to 15 of the primary account.
+    EXPECT_EQ(OpenPinBlock(Element(text, "reason")), FormatZeroBlock(row.password, "000123567890"));
+}
+#endif
 
 #if ATM_CHECKS_ORIGINS
 // A page on an origin the build does not list: nothing it sends is answered to it, its WebSocket

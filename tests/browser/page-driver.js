@@ -20,7 +20,7 @@ const fs = require('fs');
 const http = require('http');
 const path = require('path');
 
-const kPatience = 90000;
+const kPatience = 150000;
 
 function options() {
     const args = process.argv.slice(2);

@@ -13,7 +13,6 @@
 
 #include "base/DebugOutput.h"
 #include "cardsim/FinancialCard.h"
-#include "crypto/HexText.h"
 #include "resources/templates/Template200.h"
 #include "resources/templates/Template201.h"
 #include "services/FrequentAccountEditor.h"
@@ -24,6 +23,7 @@
 #include "support/HexBytes.h"
 #include "support/LiveDialog.h"
 #include "support/PageExchange.h"
+#include "support/SealedMessage.h"
 #include "support/ServerFixture.h"
 #include "window/HeadlessHost.h"
 
@@ -81,36 +81,6 @@ std::string Opened(const std::string& reply, const std::string& command) {
     }
     const auto envelope = DevelopmentPeer().OpenEnvelope(reply.substr(prefix.size()));
     return envelope && envelope->macRight ? envelope->text : "not sealed right";
-}
-
-// The text of an element of a message, or "none".
-std::string Element(const std::string& text, const std::string& name) {
-    const std::string open = "<" + name + ">";
-    const std::size_t start = text.find(open);
-    const std::size_t end = text.find("</" + name + ">");
-    if (start == std::string::npos || end == std::string::npos || end < start) {
-        return "none";
-    }
-    return text.substr(start + open.size(), end - start - open.size());
-}
-
-// The 8 bytes inside an RSA-encrypted PIN block, as hexadecimal.
-std::string OpenPinBlock(const std::string& sealed) {
-    const auto block = DevelopmentPeer().DecryptChunks(sealed + "%");
-    return block ? BytesToHex(*block) : "none";
-}
-
-// The ISO 9564 format-0 block of a PIN and a 12-digit account.
-std::string FormatZeroBlock(const std::string& pin, const std::string& account) {
-    std::string pinField = "0" + std::to_string(pin.size()) + pin;
-    pinField.resize(16, 'F');
-    const std::vector<std::uint8_t> a = HexBytes(pinField);
-    const std::vector<std::uint8_t> b = HexBytes("0000" + account);
-    std::string block;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        block.push_back(static_cast<char>(a[i] ^ b[i]));
-    }
-    return BytesToHex(block);
 }
 
 class ServiceCommandsStack : public card_rig::StackTest<::testing::TestWithParam<Transport>> {
@@ -183,7 +153,7 @@ TEST_P(ServiceCommandsStack, EachApplicationConfirmedWithThePinOnTheScreenAndOnT
             ASSERT_TRUE(opened.has_value()) << name;
             EXPECT_TRUE(opened->macRight) << name;
             const std::string serial = Element(opened->text, "icc_no");
-            ASSERT_NE(serial, "none") << opened->text;
+            ASSERT_NE(serial, "(no icc_no)") << opened->text;
             const std::string record = LastWrittenRecord();
             EXPECT_EQ(Element(opened->text, "tsac"),
                       HexOf(demo.ComputeTac(std::stoul(serial), HexBytes(record))))

@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -19,12 +18,12 @@
 #include "resources/templates/TransferInputIds.h"
 #include "support/CardRig.h"
 #include "support/CardStackTest.h"
-#include "support/CurlClient.h"
 #include "support/DevelopmentPeer.h"
+#include "support/PageExchange.h"
 #include "support/QtTestApplication.h"
+#include "support/SealedMessage.h"
 #include "support/ServerFixture.h"
 #include "support/TransferRequest.h"
-#include "support/WebSocketClient.h"
 #include "toolkit/TransferInputDialog.h"
 #include "window/HeadlessHost.h"
 
@@ -41,36 +40,6 @@ using Window = platform::ScriptedWindow;
 
 constexpr const char* kNewPin = "864209";  // the postal card's PIN once the test changed it
 constexpr const char* kBankPin = "246810";
-
-using Exchange = std::function<std::string(const std::string&)>;
-
-struct Transport {
-    const char* name;
-    std::function<Exchange(RunningServer&)> open;
-};
-
-Exchange OverHttps(RunningServer& server) {
-    auto client = std::make_shared<CurlClient>(RunningServer::CaFile());
-    const std::string url = server.Url("https", "/service");
-    return [client, url](const std::string& request) {
-        // A transfer waits for the customer's dialogs and card.
-        const CurlClient::Response response = client->Send("POST", url, request, {}, 60000);
-        return response.status == 200 ? response.body : "HTTP " + std::to_string(response.status);
-    };
-}
-
-Exchange OverWebSocket(RunningServer& server) {
-    std::shared_ptr<WebSocketClient> client =
-        WebSocketClient::Open(server.Port(), LoopbackStream::Transport::Tls,
-                              RunningServer::CaFile(), "RUZO-Security-protocol", true);
-    return [client](const std::string& request) -> std::string {
-        if (!client || !client->SendText(request)) {
-            return "no connection";
-        }
-        const auto reply = client->Receive(std::chrono::seconds(60));
-        return reply ? reply->payload : "no reply";
-    };
-}
 
 std::vector<std::string> Split(const std::string& reply) {
     std::vector<std::string> pieces;
@@ -90,52 +59,6 @@ std::string Joined(const std::vector<std::string>& pieces) {
         text += piece + "||";
     }
     return text;
-}
-
-// The text of the message's first element of that name.
-std::string Element(const std::string& text, const std::string& name) {
-    const std::string open = "<" + name + ">";
-    const std::size_t start = text.find(open);
-    if (start == std::string::npos) {
-        return "(no " + name + ")";
-    }
-    const std::size_t end = text.find("</" + name + ">", start);
-    return text.substr(start + open.size(), end - start - open.size());
-}
-
-std::string Ascii(const std::string& hex) {
-    std::string text;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    }
-    return text;
-}
-
-// The serial number and TAC the card answered its one signed write with, from its log.
-struct CardWrite {
-    int writes = 0;
-    std::string snum;
-    std::string tac;
-};
-
-CardWrite WriteOf(const std::vector<std::string>& log) {
-    CardWrite write;
-    for (std::size_t i = 0; i + 1 < log.size(); ++i) {
-        if (log[i].rfind("> 00E2", 0) != 0 || log[i + 1].rfind("< ", 0) != 0) {
-            continue;
-        }
-        ++write.writes;
-        const std::string answer = log[i + 1].substr(2);
-        if (answer.size() < 26) {
-            continue;
-        }
-        write.snum = Ascii(answer.substr(2, 16));
-        // The TAC's length comes as two bytes of one hexadecimal digit each.
-        const int length = std::stoi(answer.substr(18, 2), nullptr, 16) * 16 +
-                           std::stoi(answer.substr(20, 2), nullptr, 16);
-        write.tac = answer.substr(22, std::size_t(length) * 2);
-    }
-    return write;
 }
 
 int KeyOf(const TransferInputDialog& dialog, char digit) {
@@ -272,14 +195,7 @@ protected:
     // card's one write in it, and the transferee and the amount typed.
     void ExpectSealed(const std::string& sealed, const std::string& transferee,
                       const std::string& amount = "00000000100000") {
-        const auto envelope = DevelopmentPeer().OpenEnvelope(sealed);
-        ASSERT_TRUE(envelope.has_value()) << sealed;
-        EXPECT_TRUE(envelope->macRight);
-        const std::string& text = envelope->text;
-        const CardWrite write = WriteOf(card->Log());
-        EXPECT_EQ(write.writes, 1);
-        EXPECT_EQ(Element(text, "icc_no"), write.snum);
-        EXPECT_EQ(Element(text, "tsac"), write.tac);
+        const std::string text = ExpectSealedByTheCard(sealed, card->Log());
         EXPECT_THAT(Element(text, "trns_in_account"), HasSubstr(transferee)) << text;
         EXPECT_EQ(Element(text, "trns_amount"), amount);
     }
@@ -452,9 +368,7 @@ TEST_P(TransferCommandStack, TheConfirmationsCountdown) {
     EXPECT_EQ(WriteOf(card->Log()).writes, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transports, TransferCommandStack,
-                         ::testing::Values(Transport{"Https", OverHttps},
-                                           Transport{"WebSocket", OverWebSocket}),
+INSTANTIATE_TEST_SUITE_P(Transports, TransferCommandStack, ::testing::Values(kHttps, kWebSocket),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

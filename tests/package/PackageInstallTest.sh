@@ -30,8 +30,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# What it holds: the service, its script, the command's link, the icon, the autostart entry and
-# the package's documents; no test program, no key, nothing of the tests.
+# What it holds: the service, its script, the command's link, the icon, the autostart entry, the
+# manual page and the package's documents; no test program, no key, nothing of the tests.
 dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '/$' | sort >"$work/files"
 cat >"$work/expected" <<LIST
 ./etc/xdg/autostart/$name.desktop
@@ -41,6 +41,7 @@ cat >"$work/expected" <<LIST
 ./usr/share/doc/$name/changelog.gz
 ./usr/share/doc/$name/copyright
 ./usr/share/icons/hicolor/64x64/apps/$name.png
+./usr/share/man/man1/$name.1.gz
 LIST
 diff -u "$work/expected" "$work/files" || fail "the package holds other files"
 dpkg-deb -x "$deb" "$work/contents"

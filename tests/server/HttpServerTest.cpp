@@ -334,8 +334,6 @@ TEST_P(Pipelined, EachAnswerFitsItsRequestAndTheServerGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, Pipelined, ::testing::Values(Transport::Tls, Transport::Plain),
-                         [](const auto& info) {
-                             return info.param == Transport::Tls ? "Tls" : "Plain";
-                         });
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

@@ -143,8 +143,7 @@ TEST_P(RequestSourceOnTheWire, WebSocketHandshakeIsRefusedFromOtherOriginsAndHos
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, RequestSourceOnTheWire,
-                         ::testing::Values(Transport::Tls, Transport::Plain), [](const auto& info) {
-                             return info.param == Transport::Tls ? "Tls" : "Plain";
-                         });
+                         ::testing::Values(Transport::Tls, Transport::Plain),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

@@ -220,8 +220,7 @@ TEST_P(WebSocketServer, StopClosesOpenConnectionsWithTheirPartialMessages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Transports, WebSocketServer,
-                         ::testing::Values(Transport::Tls, Transport::Plain), [](const auto& info) {
-                             return info.param == Transport::Tls ? "Tls" : "Plain";
-                         });
+                         ::testing::Values(Transport::Tls, Transport::Plain),
+                         ::testing::PrintToStringParamName());
 
 }  // namespace

@@ -1,6 +1,7 @@
 # Installs the build into a staging folder (DESTDIR), as a package does, and checks what a
 # session service needs: the executable in a folder of its own with its certificate script, a
-# command that links to it, the icon, and an autostart entry that starts the installed executable.
+# command that links to it, the icon, an autostart entry that starts the installed executable, and
+# the command's manual page.
 # A build with the test hooks must refuse instead.
 # -DBUILD=<build folder> -DSOURCE=<source folder>
 cmake_minimum_required(VERSION 3.25)
@@ -91,5 +92,15 @@ endif()
 installed(atm-companion.png icon)
 if(NOT icon MATCHES "/icons/hicolor/64x64/apps/")
     message(FATAL_ERROR "the icon is not in the icon theme: ${icon}")
+endif()
+
+# The manual page of the command, compressed in section 1 of the manual.
+installed(atm-companion.1.gz manual)
+if(NOT manual MATCHES "/share/man/man1/atm-companion\\.1\\.gz$")
+    message(FATAL_ERROR "the manual page is not in section 1 of the manual: ${manual}")
+endif()
+execute_process(COMMAND gzip -d -c "${manual}" OUTPUT_VARIABLE page RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT page MATCHES "^\\.TH ATM-COMPANION 1 ")
+    message(FATAL_ERROR "${manual} is not the command's compressed manual page")
 endif()
 file(REMOVE_RECURSE "${stage}")

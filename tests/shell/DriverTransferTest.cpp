@@ -4,7 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <future>
 #include <memory>
 
@@ -12,6 +11,7 @@
 #include "support/CardStackTest.h"
 #include "support/CurlClient.h"
 #include "support/DevelopmentPeer.h"
+#include "support/DrivenCustomer.h"
 #include "support/ServerFixture.h"
 #include "support/ServiceProcess.h"
 #include "support/TransferRequest.h"
@@ -22,11 +22,6 @@ using ::testing::StartsWith;
 namespace {
 
 using std::chrono::seconds;
-
-struct Driven {
-    int status;
-    std::string output;
-};
 
 class DriverTransfer : public card_rig::StackTest<> {
 protected:
@@ -57,25 +52,6 @@ protected:
         });
     }
 
-    Driven Drive(const std::string& arguments) const {
-        const std::string command =
-            "ATM_DRIVER_SOCKET='" + socket.string() + "' '" ATM_DRIVE "' " + arguments + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        std::string output;
-        char buffer[512];
-        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            output.append(buffer, n);
-        }
-        const int status = pclose(pipe);
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-    }
-
-    // Runs the driver command and expects it to do what it asks.
-    void Do(const std::string& arguments) const {
-        const Driven driven = Drive(arguments);
-        EXPECT_EQ(driven.status, 0) << arguments << ": " << driven.output;
-    }
-
     std::unique_ptr<card_rig::CardSimulator> card;
     std::unique_ptr<VirtualDesktop> desktop;
     ProgramFolder program;
@@ -89,20 +65,8 @@ TEST_F(DriverTransfer, APassbookTransferTypedOnTheKeypad) {
     TransferRequest request;
     request.readerName = card_rig::kReader0.name;
     auto reply = Send(request.Text());
-    ASSERT_EQ(Drive("wait 194 20").status, 0) << service->Output();
-    Do("keypad 194 12345690000001");
-    Do("click 194 1029");
-    Do("keypad 194 1000");
-    Do("click 194 1030");
-    Driven code = Drive("code 194 1045");
-    ASSERT_EQ(code.status, 0) << code.output;
-    code.output.erase(code.output.find_last_not_of('\n') + 1);
-    Do("keypad 194 " + code.output);
-    Do("click 194 1019");
-    ASSERT_EQ(Drive("wait 222 10").status, 0) << Drive("boxes").output;
-    Do("click 222 1");
-    ASSERT_EQ(Drive("wait 214 10").status, 0) << Drive("boxes").output;
-    Do("click 214 1019");
+    ASSERT_EQ(driven_customer::ConfirmPassbookTransfer(socket, "12345690000001", "1000"), "")
+        << service->Output();
 
     ASSERT_EQ(reply.wait_for(seconds(30)), std::future_status::ready);
     const std::string text = reply.get();

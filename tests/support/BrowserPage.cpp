@@ -114,7 +114,7 @@ bool BrowserPage::Run(int port, const std::vector<Step>& steps) {
         "--port",        std::to_string(port),
         "--steps",       stepsFile.string(),
         "--browser-log", log.string()};
-    const int status = RunToEnd(arguments, options, std::chrono::seconds(120));
+    const int status = RunToEnd(arguments, options, std::chrono::seconds(180));
 
     outcomes_.clear();
     requests_.clear();

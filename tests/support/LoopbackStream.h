@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,3 +54,8 @@ private:
     std::vector<char> chunk_ = std::vector<char>(65536);  // what one read takes
     bool ended_ = false;
 };
+
+// The transport by name ("Plain", "Tls"), for the names and failure lines of parameterised tests.
+inline void PrintTo(LoopbackStream::Transport transport, std::ostream* out) {
+    *out << (transport == LoopbackStream::Transport::Tls ? "Tls" : "Plain");
+}
