@@ -19,6 +19,7 @@
 #include "support/CardRig.h"
 #include "support/CardStackTest.h"
 #include "support/DevelopmentPeer.h"
+#include "support/HexBytes.h"
 #include "support/PageExchange.h"
 #include "support/QtTestApplication.h"
 #include "support/SealedMessage.h"
@@ -301,7 +302,8 @@ TEST_P(TransferCommandStack, BankCardTransferV3FromItsSecondAccount) {
     std::string signedRecord;
     for (const std::string& line : card->Log()) {
         if (line.rfind("> 00E2", 0) == 0) {
-            signedRecord = Ascii(line.substr(2));
+            const std::vector<std::uint8_t> bytes = HexBytes(line.substr(2));
+            signedRecord.assign(bytes.begin(), bytes.end());
         }
     }
     EXPECT_THAT(signedRecord, HasSubstr(second));
