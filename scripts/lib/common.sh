@@ -3,7 +3,7 @@
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 # Debian packages each kind of work needs.
-BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libssl-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ lld pkg-config libssl-dev)
 # The reader layer and the card simulator.
 BUILD_PACKAGES+=(libpcsclite-dev)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev clang libclang-rt-14-dev)
