@@ -273,6 +273,22 @@ TEST_P(PlainStack, ConfirmationsAsTheCustomerAnswersThem) {
     EXPECT_THAT(host.ShownTemplates(), ::testing::ElementsAre(190, 208, 208));
 }
 
+// The bank's terminals make check codes with letters: each character is packed into its half byte.
+TEST_P(PlainStack, ACheckCodeWithLettersIsPackedAndSigned) {
+    const Command& activate = CommandNamed("VisaActivate");
+    Pieces pieces = activate.pieces;
+    ASSERT_EQ(pieces[3].fields, "IFDCheckCode");
+    pieces[3].value = "A1B2C3D5";
+    Prepare(activate);
+    const std::string message =
+        OpenedReply("VisaActivate", send(RequestOf("VisaActivate", pieces)));
+    EXPECT_EQ(Element(message, "atm_checkcode"), "A1B2C3D5");
+    const auto writes = Writes();
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_THAT(writes[0].first, HasSubstr("11223345"));
+    ExpectDisconnected();
+}
+
 TEST_P(PlainStack, CardFailuresReachThePage) {
     const Command& activate = CommandNamed("VisaActivate");
     const std::string request = RequestOf("VisaActivate", activate.pieces);
