@@ -307,7 +307,7 @@ int callback_http(lws* wsi, lws_callback_reasons reason, void* user, void* in, s
             return -1;
         case LWS_CALLBACK_SSL_INFO:
             if ((static_cast<const lws_ssl_info*>(in)->where & SSL_CB_HANDSHAKE_DONE) != 0) {
-                OnTlsHandshakeDone(wsi);
+                OnTlsHandshakeDone(wsi, user == nullptr);
             }
             return 0;
         case LWS_CALLBACK_TIMER:

@@ -27,7 +27,7 @@ constexpr lws_usec_t kNextTurnUs = 1;
 
 }  // namespace
 
-void OnTlsHandshakeDone(lws* wsi) {
+void OnTlsHandshakeDone(lws* wsi, bool beforeFirstRequest) {
     SSL* const session = lws_get_ssl(wsi);
     if (session == nullptr) {
         return;
@@ -37,7 +37,9 @@ void OnTlsHandshakeDone(lws* wsi) {
         BIO_set_callback_arg(socket, reinterpret_cast<char*>(session));
         BIO_set_callback_ex(socket, WatchSocketWrite);
     }
-    lws_set_timer_usecs(wsi, kNextTurnUs);
+    if (beforeFirstRequest) {
+        lws_set_timer_usecs(wsi, kNextTurnUs);
+    }
 }
 
 void StartHeaderDeadline(lws* wsi) {
