@@ -1,5 +1,7 @@
 #include "server/HttpCallback.h"
 
+#include <openssl/ssl.h>
+
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -13,6 +15,7 @@
 #include "server/LwsWrite.h"
 #include "server/RequestSource.h"
 #include "server/ServerHost.h"
+#include "server/TlsConnection.h"
 
 namespace {
 
@@ -302,7 +305,16 @@ int callback_http(lws* wsi, lws_callback_reasons reason, void* user, void* in, s
                                  std::string_view(static_cast<const char*>(in), len));
             }
             return -1;
+        case LWS_CALLBACK_SSL_INFO:
+            if ((static_cast<const lws_ssl_info*>(in)->where & SSL_CB_HANDSHAKE_DONE) != 0) {
+                OnTlsHandshakeDone(wsi, user == nullptr);
+            }
+            return 0;
         case LWS_CALLBACK_TIMER:
+            if (user == nullptr) {  // no request yet: the turn after a TLS handshake
+                StartHeaderDeadline(wsi);
+                return 0;
+            }
             if (HttpSessionData* session = SessionRecord<HttpSessionData>(user)) {
                 return OnBodyDeadline(wsi, *session);
             }

@@ -1,6 +1,7 @@
 #include "server/ServerContext.h"
 
 #include <libwebsockets.h>
+#include <openssl/ssl.h>
 
 #include <string>
 
@@ -16,9 +17,6 @@ constexpr const char* kCipherList =
 constexpr unsigned kSecurityReceiveBuffer = 1024000;
 constexpr unsigned short kHeaderPool = 16;
 constexpr unsigned kStepTimeoutSeconds = 180;
-// A connection that holds a header table without completing its headers is closed after this
-// long, so that a few silent or slow clients cannot hold the whole pool.
-constexpr unsigned kHeaderTimeoutSeconds = 2;
 constexpr unsigned kServiceBufferSize = 0xA0000;
 
 // The first protocol also serves every plain HTTP request.
@@ -51,6 +49,9 @@ lws_context_creation_info CreationInfo() {
     info.max_http_header_pool = kHeaderPool;
     info.timeout_secs = kStepTimeoutSeconds;
     info.timeout_secs_ah_idle = kHeaderTimeoutSeconds;
+    // The end of each TLS handshake is reported, so that the connection can be held to the
+    // limits of a plain one from there on.
+    info.ssl_info_event_mask = SSL_CB_HANDSHAKE_DONE;
     info.pt_serv_buf_size = kServiceBufferSize;
     info.gid = -1;
     info.uid = -1;

@@ -17,6 +17,10 @@ inline constexpr const char* kCertificateFile = "cert.pem";
 inline constexpr const char* kPrivateKeyFile = "prikey.pem";  // encrypted with the build's password
 inline constexpr const char* kCaCertificateFile = "cacert.pem";
 
+// A connection that holds a header table without completing its headers is closed after this
+// long, so that a few silent or slow clients cannot hold the whole pool.
+inline constexpr int kHeaderTimeoutSeconds = 2;
+
 // The server's context, with `host` as what its callbacks reach, and no listener yet. Null when
 // the library cannot start.
 LwsContext CreateServerContext(ServerHost& host);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "resources/settings/BuildSettings.h"
 #include "support/CardRig.h"
 #include "support/CertificateFolder.h"
 #include "support/DevelopmentPeer.h"
@@ -109,6 +110,7 @@ protected:
         ASSERT_TRUE(desktop.Problem().empty()) << desktop.Problem();
         ASSERT_TRUE(program.Ready());
         program.UseShippedCertificateScript();
+        PrepareProgram();
         ASSERT_TRUE(BrowserPage::MakeBrowserStore(home.Path()));
         card =
             std::make_unique<CardSimulator>(kReader0, "postal", std::vector<std::string>{}, true);
@@ -131,12 +133,17 @@ protected:
         const std::string& origin, const std::vector<BrowserPage::Step>& steps,
         const std::function<std::string()>& customer = [] { return std::string(); }) {
         page = std::make_unique<BrowserPage>(home.Path(), origin);
+        PreparePage(*page);
         std::future<bool> ran =
             std::async(std::launch::async, [this, &steps] { return page->Run(port, steps); });
         EXPECT_EQ(customer(), "") << service->Output();
         EXPECT_TRUE(ran.get()) << page->Problem();
         return page->Outcomes();
     }
+
+    // What a test does to the program folder before the service starts, and to each page.
+    virtual void PrepareProgram() {}
+    virtual void PreparePage(BrowserPage& /*page*/) {}
 
     std::vector<std::string> CardCommands() {
         std::vector<std::string> commands = card->Log();
@@ -202,6 +209,46 @@ TEST_F(ServiceInBrowser, WebSocketRunsTheCardSequence) {
         EXPECT_EQ(outcomes[i + 2].status, "message");
         EXPECT_EQ(outcomes[i + 2].Text(), CardSequence()[i].reply);
     }
+}
+
+// The service's certificate names ten loopback names here, so that a page can hint at twenty
+// connections: two for each name, one anonymous and one credentialed.
+class ServiceInBrowserWithHints : public ServiceInBrowser {
+protected:
+    static std::vector<std::string> Hosts() {
+        std::vector<std::string> hosts{"127.0.0.1", "localhost"};
+        for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"}) {
+            hosts.push_back(std::string(name) + ".localhost");
+        }
+        return hosts;
+    }
+
+    void PrepareProgram() override {
+        const std::vector<std::string> hosts = Hosts();
+        ASSERT_TRUE(MakeCertificateSet(program.Path(), GetBuildSettings().PrivateKeyPassword,
+                                       {hosts.begin() + 2, hosts.end()}));
+    }
+
+    void PreparePage(BrowserPage& page) override {
+        page.HoldHintsPage("http://127.0.0.1:39181", Hosts());
+    }
+};
+
+// A page of an origin the build does not list holds twenty preconnect hints to the service: the
+// browser opens a connection for each, which finishes its handshake and sends nothing, more than
+// the server has header tables. While that page stays open, the bank's page still runs its
+// requests over fetch and over its WebSocket within a few seconds.
+TEST_F(ServiceInBrowserWithHints, PreconnectHintsOfAnotherPageDoNotHoldTheBanksPage) {
+    const std::vector<BrowserPage::Step> steps{{"https", "GetAPIVersion"},
+                                               {"websocket", "GetAPIVersion"}};
+    const auto outcomes = RunPage(kListedOrigin, steps);
+    ASSERT_EQ(outcomes.size(), steps.size() + 1);
+    EXPECT_EQ(outcomes[0].status, "200");
+    EXPECT_THAT(outcomes[0].Text(), StartsWith("GetAPIVersion||0||"));
+    EXPECT_EQ(outcomes[1].status, "open");
+    EXPECT_EQ(outcomes[2].status, "message");
+    EXPECT_THAT(outcomes[2].Text(), StartsWith("GetAPIVersion||0||"));
+    EXPECT_LT(page->StepsTook(), std::chrono::seconds(10));
 }
 
 #ifdef ATM_DRIVE

@@ -5,13 +5,18 @@
 //
 //   page-driver.js --chromium PATH --profile DIR --origin http://127.0.0.1:39180
 //                  --port SERVICE_PORT --steps FILE [--browser-log FILE]
+//                  [--hints-origin ORIGIN --hint-hosts HOST,HOST...]
 //
 // FILE holds one step a line: a transport (https, http, preflight, websocket), a tab, the request.
+// With --hints-origin, a page of another origin is open in a tab of its own while the steps run:
+// it holds two preconnect hints to the service's HTTPS port for each host, one anonymous and one
+// with credentials, so the browser opens a connection for each and sends nothing on it.
 // Output, one line each, fields separated by tabs (tabs, newlines and backslashes in a field
 // escaped as \t, \n and \\):
 //   step     transport  status  text...   (see card-page.html)
 //   request  method     url     type      (each request the browser sent, preflights included)
 //   response status     url               (each answer it got)
+//   ran      ms                           (how long the steps took)
 // Exit 0 once every step has run; 2 when the browser or the page could not be driven.
 'use strict';
 
@@ -45,9 +50,17 @@ function say(...fields) {
     process.stdout.write(fields.map(field).join('\t') + '\n');
 }
 
+// The page of preconnect hints: two for each host.
+function hintsPage(port, hosts) {
+    const links = hosts.flatMap((host) => ['anonymous', 'use-credentials'].map((mode) =>
+        '<link rel="preconnect" href="https://' + host + ':' + port + '/" crossorigin="' + mode +
+        '">'));
+    return '<!DOCTYPE html>\n<html>\n<head>\n<meta charset="utf-8">\n' + links.join('\n') +
+        '\n<title>Hints</title>\n</head>\n<body>Hints</body>\n</html>\n';
+}
+
 // Serves the page at "/" on the origin's port, on loopback only.
-function servePage(origin) {
-    const page = fs.readFileSync(path.join(__dirname, 'card-page.html'));
+function servePage(origin, page) {
     const server = http.createServer((request, response) => {
         if (request.method === 'GET' && request.url === '/') {
             response.writeHead(200, {'Content-Type': 'text/html; charset=utf-8'});
@@ -141,14 +154,24 @@ function startBrowser(chromium, profile, log) {
     ], {stdio: ['ignore', 'ignore', errors, 'pipe', 'pipe']});
 }
 
-async function drive(devtools, settings) {
-    const steps = fs.readFileSync(settings.steps, 'utf8').split('\n').filter((line) => line)
-        .map((line) => {
-            const tab = line.indexOf('\t');
-            return [line.slice(0, tab), line.slice(tab + 1)];
-        });
+// Opens a tab and loads the origin's page in it, once `watch` (given the tab's session) has
+// set up what it needs; returns the tab's session.
+async function openTab(devtools, origin, watch = async () => {}) {
     const {targetId} = await devtools.send('Target.createTarget', {url: 'about:blank'});
     const {sessionId} = await devtools.send('Target.attachToTarget', {targetId, flatten: true});
+    await watch(sessionId);
+    await devtools.send('Page.enable', {}, sessionId);
+    const loaded = devtools.once('Page.loadEventFired', sessionId);
+    const navigation = await devtools.send('Page.navigate', {url: origin + '/'}, sessionId);
+    if (navigation.errorText) {
+        throw new Error('the page did not load: ' + navigation.errorText);
+    }
+    await loaded;
+    return sessionId;
+}
+
+// Prints the requests the tab's page makes and the answers it gets.
+async function watchNetwork(devtools, sessionId) {
     devtools.on('Network.requestWillBeSent', (params, from) => {
         if (from === sessionId) {
             say('request', params.request.method, params.request.url, params.type || '');
@@ -160,28 +183,46 @@ async function drive(devtools, settings) {
         }
     });
     await devtools.send('Network.enable', {}, sessionId);
-    await devtools.send('Page.enable', {}, sessionId);
-    const loaded = devtools.once('Page.loadEventFired', sessionId);
-    const navigation = await devtools.send('Page.navigate', {url: settings.origin + '/'}, sessionId);
-    if (navigation.errorText) {
-        throw new Error('the page did not load: ' + navigation.errorText);
+}
+
+// The time the browser takes to act on a loaded page's hints.
+const kHintsSettle = 1000;
+
+async function drive(devtools, settings) {
+    const steps = fs.readFileSync(settings.steps, 'utf8').split('\n').filter((line) => line)
+        .map((line) => {
+            const tab = line.indexOf('\t');
+            return [line.slice(0, tab), line.slice(tab + 1)];
+        });
+    if (settings['hints-origin']) {
+        await openTab(devtools, settings['hints-origin']);
+        await new Promise((resolve) => setTimeout(resolve, kHintsSettle));
     }
-    await loaded;
+    const sessionId = await openTab(devtools, settings.origin,
+        (session) => watchNetwork(devtools, session));
     const expression = 'runSteps(' + JSON.stringify(Number(settings.port)) + ', ' +
         JSON.stringify(steps) + ')';
+    const started = Date.now();
     const evaluated = await devtools.send('Runtime.evaluate',
         {expression, awaitPromise: true, returnByValue: true}, sessionId);
+    const took = Date.now() - started;
     if (evaluated.exceptionDetails) {
         throw new Error('the page failed: ' + JSON.stringify(evaluated.exceptionDetails));
     }
     for (const result of evaluated.result.value) {
         say('step', ...result);
     }
+    say('ran', took);
 }
 
 async function main() {
     const settings = options();
-    const page = await servePage(settings.origin);
+    const pages = [await servePage(settings.origin,
+        fs.readFileSync(path.join(__dirname, 'card-page.html')))];
+    if (settings['hints-origin']) {
+        const hosts = (settings['hint-hosts'] || '').split(',').filter((host) => host);
+        pages.push(await servePage(settings['hints-origin'], hintsPage(settings.port, hosts)));
+    }
     const browser = startBrowser(settings.chromium, settings.profile, settings['browser-log']);
     const ended = new Promise((resolve) => browser.once('exit', resolve));
     const timer = setTimeout(() => {
@@ -203,7 +244,9 @@ async function main() {
     browser.kill('SIGTERM');
     await Promise.race([ended, new Promise((resolve) => setTimeout(resolve, 5000))]);
     clearTimeout(timer);
-    page.close();
+    for (const page of pages) {
+        page.close();
+    }
     process.exit(status);
 }
 

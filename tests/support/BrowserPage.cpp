@@ -91,6 +91,11 @@ std::string BrowserPage::StoreListing(const std::filesystem::path& home) {
 BrowserPage::BrowserPage(std::filesystem::path home, std::string origin)
     : home_(std::move(home)), origin_(std::move(origin)) {}
 
+void BrowserPage::HoldHintsPage(std::string origin, std::vector<std::string> hosts) {
+    hintsOrigin_ = std::move(origin);
+    hintHosts_ = std::move(hosts);
+}
+
 bool BrowserPage::Run(int port, const std::vector<Step>& steps) {
     static int run = 0;
     const std::string name = "browser-" + std::to_string(++run);
@@ -106,17 +111,24 @@ bool BrowserPage::Run(int port, const std::vector<Step>& steps) {
     ChildProcess::Options options;
     options.output = output;
     options.environment = {{"HOME", home_.string()}};
-    const std::vector<std::string> arguments{
-        ATM_NODE,        ATM_PAGE_DRIVER,
-        "--chromium",    ATM_CHROMIUM,
-        "--profile",     (home_ / (name + "-profile")).string(),
-        "--origin",      origin_,
-        "--port",        std::to_string(port),
-        "--steps",       stepsFile.string(),
-        "--browser-log", log.string()};
+    std::vector<std::string> arguments{ATM_NODE,        ATM_PAGE_DRIVER,
+                                       "--chromium",    ATM_CHROMIUM,
+                                       "--profile",     (home_ / (name + "-profile")).string(),
+                                       "--origin",      origin_,
+                                       "--port",        std::to_string(port),
+                                       "--steps",       stepsFile.string(),
+                                       "--browser-log", log.string()};
+    if (!hintsOrigin_.empty()) {
+        std::string hosts;
+        for (const std::string& host : hintHosts_) {
+            hosts += (hosts.empty() ? "" : ",") + host;
+        }
+        arguments.insert(arguments.end(), {"--hints-origin", hintsOrigin_, "--hint-hosts", hosts});
+    }
     const int status = RunToEnd(arguments, options, std::chrono::seconds(180));
 
     outcomes_.clear();
+    stepsTook_ = {};
     requests_.clear();
     responses_.clear();
     std::istringstream lines(FileText(output));
@@ -129,6 +141,8 @@ bool BrowserPage::Run(int port, const std::vector<Step>& steps) {
             requests_.push_back(Request{fields[1], fields[2]});
         } else if (fields[0] == "response" && fields.size() >= 3) {
             responses_.push_back(fields[1] + " " + fields[2]);
+        } else if (fields[0] == "ran" && fields.size() >= 2) {
+            stepsTook_ = std::chrono::milliseconds(std::stoll(fields[1]));
         } else {
             other += line + "\n";
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ public:
 
     BrowserPage(std::filesystem::path home, std::string origin);
 
+    // While the steps run, a page of `origin` is open in a tab of its own, with two preconnect
+    // hints to the service's HTTPS port for each of `hosts` (one anonymous, one credentialed).
+    void HoldHintsPage(std::string origin, std::vector<std::string> hosts);
+
     // Loads the page and runs the steps against the service on `port`; false when the browser or
     // the page could not be driven (Problem() says why).
     bool Run(int port, const std::vector<Step>& steps);
@@ -46,13 +51,18 @@ public:
     // with their status ("204 https://127.0.0.1:39021/").
     const std::vector<Request>& Requests() const { return requests_; }
     const std::vector<std::string>& Responses() const { return responses_; }
+    // How long the page took for the steps.
+    std::chrono::milliseconds StepsTook() const { return stepsTook_; }
     const std::string& Problem() const { return problem_; }
 
 private:
     std::filesystem::path home_;
     std::string origin_;
+    std::string hintsOrigin_;
+    std::vector<std::string> hintHosts_;
     std::vector<Outcome> outcomes_;
     std::vector<Request> requests_;
     std::vector<std::string> responses_;
+    std::chrono::milliseconds stepsTook_{};
     std::string problem_;
 };

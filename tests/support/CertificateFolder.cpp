@@ -38,11 +38,15 @@ TemporaryFolder::~TemporaryFolder() {
     std::filesystem::remove_all(path_, ignored);
 }
 
-bool MakeCertificateSet(const std::filesystem::path& folder, const std::string& password) {
+bool MakeCertificateSet(const std::filesystem::path& folder, const std::string& password,
+                        const std::vector<std::string>& names) {
     // The password reaches the script through its environment, never its command line.
     setenv("ATM_PRIVATE_KEY_PASSWORD", password.c_str(), 1);
-    const std::string command =
-        "bash " + Quoted(ATM_DEV_CERTS_SCRIPT) + " " + Quoted(folder.string()) + " >&2";
+    std::string command = "bash " + Quoted(ATM_DEV_CERTS_SCRIPT) + " " + Quoted(folder.string());
+    for (const std::string& name : names) {
+        command += " " + Quoted(name);
+    }
+    command += " >&2";
     const int status = std::system(command.c_str());
     unsetenv("ATM_PRIVATE_KEY_PASSWORD");
     if (status != 0) {

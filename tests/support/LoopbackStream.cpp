@@ -1,5 +1,6 @@
 #include "support/LoopbackStream.h"
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <openssl/err.h>
@@ -31,7 +32,7 @@ int RemainingMs(std::chrono::steady_clock::time_point deadline) {
 }  // namespace
 
 std::unique_ptr<LoopbackStream> LoopbackStream::Connect(int port, Transport transport,
-                                                        const std::string& caFile) {
+                                                        const std::string& caFile, int tlsVersion) {
     auto stream = std::make_unique<LoopbackStream>(Key{});
     stream->socket_ = ConnectSocket(port);
     if (stream->socket_ < 0) {
@@ -44,6 +45,10 @@ std::unique_ptr<LoopbackStream> LoopbackStream::Connect(int port, Transport tran
     SSL_CTX* context = stream->context_.get();
     if (context == nullptr ||
         SSL_CTX_load_verify_locations(context, caFile.c_str(), nullptr) != 1) {
+        return nullptr;
+    }
+    if (tlsVersion != 0 && (SSL_CTX_set_min_proto_version(context, tlsVersion) != 1 ||
+                            SSL_CTX_set_max_proto_version(context, tlsVersion) != 1)) {
         return nullptr;
     }
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
@@ -141,4 +146,26 @@ bool LoopbackStream::SomethingArrives(Timeout timeout) {
         }
     }
     return true;
+}
+
+void LoopbackStream::CloseAtOnce(Close close) {
+    if (ssl_ && SSL_version(ssl_.get()) == TLS1_3_VERSION) {
+        // The tickets follow the handshake; a read takes them and finds no data.
+        pollfd ready{socket_, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(kDefaultTimeout.count())) > 0) {
+            fcntl(socket_, F_SETFL, fcntl(socket_, F_GETFL) | O_NONBLOCK);
+            SSL_read(ssl_.get(), chunk_.data(), static_cast<int>(chunk_.size()));
+        }
+    }
+    if (ssl_) {
+        SSL_shutdown(ssl_.get());
+    }
+    if (close == Close::Reset) {
+        const linger now{1, 0};
+        setsockopt(socket_, SOL_SOCKET, SO_LINGER, &now, sizeof(now));
+    }
+    ssl_.reset();
+    ::close(socket_);
+    socket_ = -1;
+    ended_ = true;
 }

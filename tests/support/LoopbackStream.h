@@ -19,9 +19,11 @@ public:
     using Timeout = std::chrono::milliseconds;
     static constexpr Timeout kDefaultTimeout{5000};
 
-    // Null when the connection or the TLS handshake fails.
+    // Null when the connection or the TLS handshake fails. `tlsVersion` (TLS1_2_VERSION,
+    // TLS1_3_VERSION) is the one version offered; 0 offers the library's.
     static std::unique_ptr<LoopbackStream> Connect(int port, Transport transport,
-                                                   const std::string& caFile = {});
+                                                   const std::string& caFile = {},
+                                                   int tlsVersion = 0);
     ~LoopbackStream();
     LoopbackStream(const LoopbackStream&) = delete;
     LoopbackStream& operator=(const LoopbackStream&) = delete;
@@ -36,6 +38,12 @@ public:
     bool WaitForEnd(Timeout timeout = kDefaultTimeout);
     // True when some bytes arrive within the time-out (they stay buffered).
     bool SomethingArrives(Timeout timeout);
+
+    enum class Close { Plain, Reset };
+    // Ends a TLS connection as scanners do: takes the session tickets of TLS 1.3, sends the
+    // close_notify and closes at once, without reading the server's answer; Reset closes with a
+    // reset (SO_LINGER 0). The stream is ended then.
+    void CloseAtOnce(Close close);
 
 private:
     struct Key {};
