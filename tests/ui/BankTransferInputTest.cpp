@@ -531,6 +531,62 @@ TEST_F(BankTransferInput, ARefusedEntryLeavesTheOtherChoicesAsTheyWere) {
     }
 }
 
+TEST_F(BankTransferInput, AListEntryNeedsABankCodeOfThreeDigits) {
+    // Bank 822 is chosen and "12" typed before the entry; a refused entry leaves both.
+    struct Case {
+        const Row* row;
+        int combo;
+        std::string entry;
+        const char* depositBank;  // null: refused
+        std::string account;      // the account taken
+    };
+    const Case cases[] = {
+        {&k198, kAgreedCombo, "0123456789012", nullptr, ""},
+        {&k198, kAgreedCombo, "0123456789012$8", nullptr, ""},
+        {&k198, kAgreedCombo, "0123456789012$812", "81200000", "0123456789012"},
+        {&k198, kCommonCombo, "8$x", nullptr, ""},
+        {&k198, kCommonCombo, "ab0123456789012$x", nullptr, ""},
+        {&k198, kCommonCombo, "8120123456789012$x", "81200000", "0123456789012"},
+        {&k202, kCommonCombo, "8$x", nullptr, ""},
+        {&k202, kCommonCombo, "ab0123456789012$x", nullptr, ""},
+        {&k202, kCommonCombo, "8-1234$x", nullptr, ""},
+        {&k202, kCommonCombo, "8120123456789012$x", "81200000", "0123456789012"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row->name) + " " + c.entry);
+        Reconnect();
+        ResetForm();
+        const std::vector<std::string> list = {c.entry};
+        auto dialog = Open(*c.row, c.combo == kAgreedCombo ? list : std::vector<std::string>{},
+                           c.combo == kCommonCombo ? list : std::vector<std::string>{});
+        platform::HeadlessHost scripted;
+        scripted.OnShow(222, [](Window& alert) { alert.Click(IDOK); });
+        int bank = 0;
+        scripted.OnShow(c.row->templateId, [&](Window& window) {
+            bank = ItemOf(window, kBankCodeCombo, u"822");
+            window.Choose(kBankCodeCombo, bank);
+            window.Click(kAccountDisplay);
+            Press(window, *dialog, "12");
+            window.Choose(c.combo, 1);
+            window.After(0ms, [&](Window& chosen) {
+                const bool taken = c.depositBank != nullptr;
+                EXPECT_EQ(chosen.Selection(c.combo), taken ? 1 : 0);
+                EXPECT_EQ(chosen.Selection(kBankCodeCombo), taken ? 0 : bank);
+                EXPECT_EQ(form.DepositBank, taken ? c.depositBank : "82200000");
+                EXPECT_EQ(dialog->GetAccountDigits(), taken ? c.account : "12");
+                EXPECT_EQ(dialog->typedAccountTokens.IsEmpty(), taken);
+                FillRestAndConfirm(chosen, *dialog);
+            });
+        });
+        EXPECT_EQ(dialog->DoModal(), 0);
+        EXPECT_EQ(Texts(scripted.MessageBoxes()), c.depositBank != nullptr
+                                                      ? std::vector<CString>{}
+                                                      : std::vector<CString>{kAccountError});
+        EXPECT_EQ(form.DepositBank, c.depositBank != nullptr ? c.depositBank : "82200000");
+        EXPECT_EQ(form.DepositAccount, c.depositBank != nullptr ? c.account : "12");
+    }
+}
+
 TEST_F(BankTransferInput, AccountRules) {
     struct Case {
         const char* name;
