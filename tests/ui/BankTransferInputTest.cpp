@@ -400,6 +400,193 @@ TEST_F(BankTransferInput, ThePostalSideOfTheBankCardTakesOnlyItsOwnEntries) {
     }
 }
 
+TEST_F(BankTransferInput, ARefusedEntryLeavesTheOtherChoicesAsTheyWere) {
+    const std::string pageAgreed = CStringToBig5(u"0123456789012$812台新銀行");
+    const std::string pageAgreed17 = CStringToBig5(u"01234567890123456$812台新銀行");
+    struct Case {
+        const char* name;
+        const Row* row;
+        std::vector<std::string> agreed;
+        std::vector<std::string> common;
+        int before;        // the combo whose item 1 is chosen first; 0: bank 822 and "12" typed
+        int refused;       // the combo whose last item is refused
+        int source;        // transfereeSource after the refusal
+        std::string kept;  // the account after the refusal
+        const char* depositBank;
+    };
+    const Case cases[] = {
+        {"202: a typed account", &k202, {}, {"8$x"}, 0, kCommonCombo, 2, "12", "82200000"},
+        {"198: a typed account", &k198, {}, {"8$x"}, 0, kCommonCombo, 2, "12", "82200000"},
+        {"202: an agreed entry",
+         &k202,
+         {"812000010001234567890123"},
+         {"8$x"},
+         kAgreedCombo,
+         kCommonCombo,
+         1,
+         "0001234567890123",
+         "81200000"},
+        {"198: a common entry",
+         &k198,
+         {pageAgreed17},
+         {"81277777$alias"},
+         kCommonCombo,
+         kAgreedCombo,
+         3,
+         "77777",
+         "81200000"},
+        {"203: an agreed entry, then a common one of another bank",
+         &k203,
+         {"7000000112345690000001"},
+         {"81212345678$v"},
+         kAgreedCombo,
+         kCommonCombo,
+         1,
+         "12345690000001",
+         "70000000"},
+        {"205: an agreed entry, then a common one of another bank",
+         &k205,
+         {"70000001700001012345678"},
+         {"81212345678$v"},
+         kAgreedCombo,
+         kCommonCombo,
+         1,
+         "700001012345678",
+         "70000000"},
+        {"202: the entry refused drops the account of its own list",
+         &k202,
+         {},
+         {"81277777$alias", "8$x"},
+         kCommonCombo,
+         kCommonCombo,
+         3,
+         "",
+         "81200000"},
+        {"198: likewise",
+         &k198,
+         {pageAgreed, pageAgreed17},
+         {},
+         kAgreedCombo,
+         kAgreedCombo,
+         1,
+         "",
+         "81200000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reconnect();
+        ResetForm();
+        auto dialog = Open(*c.row, c.agreed, c.common);
+        platform::HeadlessHost scripted;
+        scripted.OnShow(222, [](Window& alert) { alert.Click(IDOK); });
+        int bank = 0;
+        scripted.OnShow(c.row->templateId, [&](Window& window) {
+            if (c.before == 0) {
+                bank = ItemOf(window, kBankCodeCombo, u"822");
+                window.Choose(kBankCodeCombo, bank);
+                window.Click(kAccountDisplay);
+                Press(window, *dialog, "12");
+            } else {
+                window.Choose(c.before, 1);
+            }
+            const bool agreed = c.refused == kAgreedCombo;
+            window.Choose(c.refused, int((agreed ? c.agreed : c.common).size()));
+            window.After(0ms, [&](Window& refused) {
+                EXPECT_EQ(Texts(scripted.MessageBoxes()), std::vector<CString>{kAccountError});
+                EXPECT_EQ(refused.Selection(c.refused), 0);
+                if (c.before != 0 && c.before != c.refused) {
+                    EXPECT_EQ(refused.Selection(c.before), 1);
+                }
+                if (c.row->bankCombo) {
+                    EXPECT_EQ(refused.Selection(kBankCodeCombo), bank);
+                }
+                EXPECT_EQ(form.DepositBank, c.row->bankCombo ? c.depositBank : "");
+                EXPECT_EQ(dialog->transfereeSource, c.source);
+                EXPECT_EQ(dialog->GetAccountDigits(), c.kept);
+                EXPECT_EQ(dialog->activeField, 4);
+                if (c.before == 0) {
+                    refused.Click(kAccountDisplay);  // no question for a bank
+                    Press(refused, *dialog, "3");
+                }
+                refused.After(0ms, [&](Window& typed) {
+                    if (c.before == 0) {
+                        EXPECT_EQ(dialog->GetAccountDigits(), "123");
+                    }
+                    FillRestAndConfirm(typed, *dialog);
+                    typed.After(0ms, [](Window& w) { w.Click(IDCANCEL); });
+                });
+            });
+        });
+        const INT_PTR result = dialog->DoModal();
+        if (c.kept.empty()) {
+            EXPECT_EQ(result, 2);
+            EXPECT_EQ(Texts(scripted.MessageBoxes()),
+                      (std::vector<CString>{kAccountError, u"請輸入轉入帳號"}));
+            continue;
+        }
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(Texts(scripted.MessageBoxes()), std::vector<CString>{kAccountError});
+        EXPECT_EQ(form.DepositAccount, c.before == 0 ? c.kept + "3" : c.kept);
+        EXPECT_EQ(form.DepositBank, c.depositBank);
+    }
+}
+
+TEST_F(BankTransferInput, AListEntryNeedsABankCodeOfThreeDigits) {
+    // Bank 822 is chosen and "12" typed before the entry; a refused entry leaves both.
+    struct Case {
+        const Row* row;
+        int combo;
+        std::string entry;
+        const char* depositBank;  // null: refused
+        std::string account;      // the account taken
+    };
+    const Case cases[] = {
+        {&k198, kAgreedCombo, "0123456789012", nullptr, ""},
+        {&k198, kAgreedCombo, "0123456789012$8", nullptr, ""},
+        {&k198, kAgreedCombo, "0123456789012$812", "81200000", "0123456789012"},
+        {&k198, kCommonCombo, "8$x", nullptr, ""},
+        {&k198, kCommonCombo, "ab0123456789012$x", nullptr, ""},
+        {&k198, kCommonCombo, "8120123456789012$x", "81200000", "0123456789012"},
+        {&k202, kCommonCombo, "8$x", nullptr, ""},
+        {&k202, kCommonCombo, "ab0123456789012$x", nullptr, ""},
+        {&k202, kCommonCombo, "8-1234$x", nullptr, ""},
+        {&k202, kCommonCombo, "8120123456789012$x", "81200000", "0123456789012"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.row->name) + " " + c.entry);
+        Reconnect();
+        ResetForm();
+        const std::vector<std::string> list = {c.entry};
+        auto dialog = Open(*c.row, c.combo == kAgreedCombo ? list : std::vector<std::string>{},
+                           c.combo == kCommonCombo ? list : std::vector<std::string>{});
+        platform::HeadlessHost scripted;
+        scripted.OnShow(222, [](Window& alert) { alert.Click(IDOK); });
+        int bank = 0;
+        scripted.OnShow(c.row->templateId, [&](Window& window) {
+            bank = ItemOf(window, kBankCodeCombo, u"822");
+            window.Choose(kBankCodeCombo, bank);
+            window.Click(kAccountDisplay);
+            Press(window, *dialog, "12");
+            window.Choose(c.combo, 1);
+            window.After(0ms, [&](Window& chosen) {
+                const bool taken = c.depositBank != nullptr;
+                EXPECT_EQ(chosen.Selection(c.combo), taken ? 1 : 0);
+                EXPECT_EQ(chosen.Selection(kBankCodeCombo), taken ? 0 : bank);
+                EXPECT_EQ(form.DepositBank, taken ? c.depositBank : "82200000");
+                EXPECT_EQ(dialog->GetAccountDigits(), taken ? c.account : "12");
+                EXPECT_EQ(dialog->typedAccountTokens.IsEmpty(), taken);
+                FillRestAndConfirm(chosen, *dialog);
+            });
+        });
+        EXPECT_EQ(dialog->DoModal(), 0);
+        EXPECT_EQ(Texts(scripted.MessageBoxes()), c.depositBank != nullptr
+                                                      ? std::vector<CString>{}
+                                                      : std::vector<CString>{kAccountError});
+        EXPECT_EQ(form.DepositBank, c.depositBank != nullptr ? c.depositBank : "82200000");
+        EXPECT_EQ(form.DepositAccount, c.depositBank != nullptr ? c.account : "12");
+    }
+}
+
 TEST_F(BankTransferInput, AccountRules) {
     struct Case {
         const char* name;

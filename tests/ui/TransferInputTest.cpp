@@ -822,9 +822,11 @@ TEST_F(TransferInput, ListsAndTheirChoices) {
         bool refused;
         int listIndex;
         int source;
+        int agreedBefore = 0;  // the agreed item chosen first, which a refusal keeps
     };
     const Case cases[] = {
         {"fourth agreed entry", kAgreedCombo, 4, false, 3, 1},
+        {"common entry of another bank after an agreed one", kCommonCombo, 3, true, 3, 1, 4},
         {"second common entry", kCommonCombo, 2, false, 1, 3},
         {"agreed entry with a letter", kAgreedCombo, 5, true, 0, 1},
         {"agreed entry of 17 digits", kAgreedCombo, 6, true, 0, 1},
@@ -842,9 +844,15 @@ TEST_F(TransferInput, ListsAndTheirChoices) {
                       CString(u"--nodollar") + CString(u' ', 76));
             EXPECT_EQ(window.Control(kAgreedCombo).items.at(4),
                       CString(u"12345678 名") + CString(u' ', 70));
+            if (c.agreedBefore > 0) {
+                window.Choose(kAgreedCombo, c.agreedBefore);
+            }
             window.Choose(c.combo, c.item);
             window.After(0ms, [&](Window& chosen) {
                 EXPECT_EQ(chosen.Selection(c.combo), c.refused ? 0 : c.item) << c.name;
+                if (c.agreedBefore > 0) {
+                    EXPECT_EQ(chosen.Selection(kAgreedCombo), c.agreedBefore) << c.name;
+                }
                 EXPECT_EQ(dialog->activeField, 4) << c.name;
                 Press(chosen, *dialog, "1000");
                 chosen.Click(kPinDisplay);
@@ -857,7 +865,7 @@ TEST_F(TransferInput, ListsAndTheirChoices) {
         });
         const INT_PTR result = dialog->DoModal();
         EXPECT_EQ(dialog->transfereeSource, c.source) << c.name;
-        if (c.refused) {
+        if (c.refused && c.agreedBefore == 0) {
             EXPECT_EQ(result, 2) << c.name;
             EXPECT_EQ(Texts(scripted.MessageBoxes()),
                       (std::vector<CString>{kAccountError, u"請輸入轉入帳號"}))
@@ -865,7 +873,9 @@ TEST_F(TransferInput, ListsAndTheirChoices) {
         } else {
             EXPECT_EQ(result, 0) << c.name;
             EXPECT_EQ(dialog->listIndex, c.listIndex) << c.name;
-            EXPECT_TRUE(scripted.MessageBoxes().empty()) << c.name;
+            EXPECT_EQ(Texts(scripted.MessageBoxes()),
+                      c.refused ? std::vector<CString>{kAccountError} : std::vector<CString>{})
+                << c.name;
         }
     }
 }

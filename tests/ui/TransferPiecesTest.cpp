@@ -90,21 +90,34 @@ TEST(TransferLists, ItemsAndTheirAccounts) {
     EXPECT_EQ(CardAgreedItem(u"81200001234567890123456"), u"812-234567890123456");
 
     struct Case {
-        bool common;
+        std::optional<ListAccount> (*accountOf)(const CString&);
         CString item;
         std::optional<CString> bank;
         std::optional<CString> account;
     };
     const Case cases[] = {
-        {false, AgreedItem(u"12345678$王小明"), CString(), CString(u"12345678")},
-        {false, AgreedItem(u"12345678"), std::nullopt, std::nullopt},   // no blank after it
-        {false, AgreedItem(u"12345678$"), std::nullopt, std::nullopt},  // blanks are cut first
-        {true, CommonItem(u"70012345690000001$房東"), CString(u"700"), CString(u"12345690000001")},
-        {true, CommonItem(u"房東"), CString(), CString()},
-        {true, CommonItem(u"81212345678$x"), CString(u"812"), CString(u"12345678")},
+        {AgreedAccountOf, AgreedItem(u"12345678$王小明"), CString(), CString(u"12345678")},
+        {AgreedAccountOf, AgreedItem(u"12345678"), std::nullopt, std::nullopt},   // no blank
+        {AgreedAccountOf, AgreedItem(u"12345678$"), std::nullopt, std::nullopt},  // cut first
+        {CommonAccountOf, CommonItem(u"70012345690000001$房東"), CString(u"700"),
+         CString(u"12345690000001")},
+        {CommonAccountOf, CommonItem(u"房東"), std::nullopt, std::nullopt},
+        {CommonAccountOf, CommonItem(u"81212345678$x"), CString(u"812"), CString(u"12345678")},
+        {CommonAccountOf, CommonItem(u"8120123456789012$x"), CString(u"812"),
+         CString(u"0123456789012")},
+        {CommonAccountOf, CommonItem(u"8$x"), std::nullopt, std::nullopt},
+        {CommonAccountOf, CommonItem(u"ab0123456789012$x"), std::nullopt, std::nullopt},
+        {CommonAccountOf, CommonItem(u"8-1234$x"), std::nullopt, std::nullopt},
+        {BankAgreedAccountOf, BankAgreedItem(u"0123456789012$812台新銀行"), CString(u"812"),
+         CString(u"0123456789012")},
+        {BankAgreedAccountOf, BankAgreedItem(u"0123456789012$812"), CString(u"812"),
+         CString(u"0123456789012")},
+        {BankAgreedAccountOf, BankAgreedItem(u"0123456789012"), std::nullopt, std::nullopt},
+        {BankAgreedAccountOf, BankAgreedItem(u"0123456789012$8"), std::nullopt, std::nullopt},
+        {BankAgreedAccountOf, BankAgreedItem(u"0123456789012$台新812"), std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
-        const auto found = c.common ? CommonAccountOf(c.item) : AgreedAccountOf(c.item);
+        const auto found = c.accountOf(c.item);
         ASSERT_EQ(found.has_value(), c.account.has_value()) << c.item.ToUtf8();
         if (found) {
             EXPECT_EQ(found->bank, *c.bank) << c.item.ToUtf8();

@@ -669,8 +669,17 @@ void TransferInputDialog::OnSelChangeCommonAccount() {
 }
 
 void TransferInputDialog::ChooseListEntry(CComboBox& chosen, CComboBox& other, int source) {
-    transfereeSource = source;
     const int item = chosen.GetCurSel();
+    std::optional<transfer_lists::ListAccount> entry;
+    KeypadTokens tokens;
+    if (item > 0) {
+        entry = UsableListEntry(chosen.GetLBText(item), source, tokens);
+        if (!entry) {
+            RefuseListEntry(chosen, source);
+            return;
+        }
+    }
+    transfereeSource = source;
     if (item > 0) {
         other.SetCurSel(0);
     }
@@ -681,25 +690,40 @@ void TransferInputDialog::ChooseListEntry(CComboBox& chosen, CComboBox& other, i
     WipeText(accountTokens);
     typedAccountTokens.Clear();
     activeField = kAmountField;
-    if (item <= 0) {
+    if (!entry) {
         return;
     }
-    const CString text = chosen.GetLBText(item);
-    const auto entry = source == 1 ? AgreedAccountOf(text) : transfer_lists::CommonAccountOf(text);
-    const bool usable = entry && transfer_lists::IsKeypadAccount(entry->account) &&
-                        (source == 1 || !variant.commonEntriesOfOwnBank ||
-                         entry->bank == transfer_lists::kInstitutionBank) &&
-                        keypad.EncodeDigits(entry->account.ToUtf8(), accountTokens) == 0;
-    if (!usable) {
-        chosen.SetCurSel(0);
-        WipeText(accountTokens);
-        Warn(transfer_text::kAccountInvalid);
-        return;
-    }
+    accountTokens = std::move(tokens);
     if (variant.bankFromListChoice && form != nullptr) {
         depositBankText = bank_list::DepositBankOf(entry->bank);
         form->DepositBank = CStringToBig5(depositBankText);
     }
+}
+
+std::optional<transfer_lists::ListAccount> TransferInputDialog::UsableListEntry(
+    const CString& item, int source, KeypadTokens& tokens) const {
+    auto entry = source == 1 ? AgreedAccountOf(item) : transfer_lists::CommonAccountOf(item);
+    const bool usable = entry && transfer_lists::IsKeypadAccount(entry->account) &&
+                        (source == 1 || !variant.commonEntriesOfOwnBank ||
+                         entry->bank == transfer_lists::kInstitutionBank) &&
+                        keypad.EncodeDigits(entry->account.ToUtf8(), tokens) == 0;
+    if (!usable) {
+        WipeText(tokens);
+        return std::nullopt;
+    }
+    return entry;
+}
+
+void TransferInputDialog::RefuseListEntry(CComboBox& chosen, int source) {
+    chosen.SetCurSel(0);
+    // The account this list gave goes with it; one typed or taken from the other list stays,
+    // with the bank chosen for it.
+    if (transfereeSource == source || accountTokens.empty()) {
+        transfereeSource = source;
+        WipeText(accountTokens);
+    }
+    activeField = kAmountField;
+    Warn(transfer_text::kAccountInvalid);
 }
 
 std::optional<transfer_lists::ListAccount> TransferInputDialog::AgreedAccountOf(

@@ -187,7 +187,14 @@ private:
     void ClearField(int field);
     // The field becomes active and is cleared; the other displays are redrawn without frame.
     void RefuseField(int field);
+    // A list entry is tested before anything changes; a refused one changes only its own combo,
+    // the account it gave and the active field.
     void ChooseListEntry(CComboBox& chosen, CComboBox& other, int source);
+    // The entry of a chosen item when its account can be typed on the keypad, its tokens in
+    // `tokens`.
+    std::optional<transfer_lists::ListAccount> UsableListEntry(const CString& item, int source,
+                                                               KeypadTokens& tokens) const;
+    void RefuseListEntry(CComboBox& chosen, int source);
     void EditRemark(bool toYourself);
 
     Step RunStep(ConfirmStep step);

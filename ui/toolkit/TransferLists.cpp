@@ -4,6 +4,23 @@
 
 namespace transfer_lists {
 
+namespace {
+
+bool IsDigits(const CString& text) {
+    for (const char16_t ch : text.Str()) {
+        if (ch < u'0' || ch > u'9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsBankCode(const CString& text) {
+    return text.GetLength() == 3 && IsDigits(text);
+}
+
+}  // namespace
+
 CString Padded(const CString& text, int blanks) {
     return text + CString(u' ', blanks);
 }
@@ -39,7 +56,7 @@ std::optional<ListAccount> CommonAccountOf(const CString& item) {
     CString text = item;
     text.TrimRight(u" ");
     CStringArray parts;
-    if (SplitCString(text, u"-", parts) < 2) {
+    if (SplitCString(text, u"-", parts) < 2 || !IsBankCode(parts[0])) {
         return std::nullopt;
     }
     return ListAccount{parts[0], parts[1]};
@@ -56,7 +73,7 @@ std::optional<ListAccount> BankAgreedAccountOf(const CString& item) {
     CString text = item;
     text.TrimRight(u" ");
     const int blank = text.Find(u' ');
-    if (blank < 0) {
+    if (blank < 0 || !IsBankCode(text.Left(3))) {
         return std::nullopt;
     }
     const CString rest = text.Mid(blank + 1);
@@ -75,15 +92,7 @@ std::optional<ListAccount> CardAgreedAccountOf(const CString& item) {
 }
 
 bool IsKeypadAccount(const CString& account) {
-    if (account.IsEmpty() || account.GetLength() > 16) {
-        return false;
-    }
-    for (const char16_t ch : account.Str()) {
-        if (ch < u'0' || ch > u'9') {
-            return false;
-        }
-    }
-    return true;
+    return !account.IsEmpty() && account.GetLength() <= 16 && IsDigits(account);
 }
 
 }  // namespace transfer_lists

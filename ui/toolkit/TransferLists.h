@@ -37,11 +37,13 @@ struct ListAccount {
 
 // The account of an agreed item: the text before its first blank, once trailing blanks are cut.
 std::optional<ListAccount> AgreedAccountOf(const CString& item);
-// The bank code and the account of a common item: its first two "-"-ended parts.
+// The bank code and the account of a common item: its first two "-"-ended parts; none when the
+// first is not a bank code of three digits.
 std::optional<ListAccount> CommonAccountOf(const CString& item);
 
 // The bank code (the first three characters) and the account (the part after the first blank)
-// of an item of BankAgreedItem.
+// of an item of BankAgreedItem; none when the code is not three digits, as for an entry without
+// "$" or whose bank name does not begin with its code.
 std::optional<ListAccount> BankAgreedAccountOf(const CString& item);
 // The bank code and the account of an item of CardAgreedItem: the text before and after its
 // first "-".
