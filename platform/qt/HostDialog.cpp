@@ -160,7 +160,11 @@ HostDialog::HostDialog(const WindowLink& link, const WindowUpdate& initial, QWid
     setWindowFlags(flags);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFont(DialogFont(window_.fontFace, window_.fontPixels));
-    setFixedSize(window_.clientSize.cx, window_.clientSize.cy);
+    if ((window_.style & dlg::SizingBorder) != 0) {
+        resize(window_.clientSize.cx, window_.clientSize.cy);
+    } else {
+        setFixedSize(window_.clientSize.cx, window_.clientSize.cy);
+    }
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ToQColor(GetSysColor(COLOR_BTNFACE)));

@@ -44,6 +44,7 @@ inline constexpr std::uint32_t ModalFrame = 1U << 2;
 inline constexpr std::uint32_t ThinBorder = 1U << 3;
 inline constexpr std::uint32_t Centred = 1U << 4;
 inline constexpr std::uint32_t Foreground = 1U << 5;
+inline constexpr std::uint32_t SizingBorder = 1U << 6;  // the user may resize it
 // Every control.
 inline constexpr std::uint32_t Hidden = 1U << 0;
 inline constexpr std::uint32_t Disabled = 1U << 1;

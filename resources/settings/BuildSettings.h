@@ -4,7 +4,8 @@
 
 // Settings compiled into the executable from the settings file of the build. They are secrets:
 // nothing writes them to the debug output. Every member is a text of the file as it stands;
-// binary values are hexadecimal there.
+// binary values are hexadecimal there. EnvelopeIV and ChallengeToken lie in the program only in
+// pieces, joined when the settings are first read.
 struct BuildSettings {
     std::string PrivateKeyPassword;  // password of the request server's private key
 

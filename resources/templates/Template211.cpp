@@ -16,10 +16,11 @@ constexpr platform::ControlTemplate kControls[] = {
 
 namespace resources {
 
-// The version window: a caption, no close box; hidden until the tray menu shows it.
+// The version window: a caption and a sizing border, no close box; hidden until the tray menu
+// shows it.
 extern const platform::DialogTemplate kTemplate211;  // in the program's table
 constinit const platform::DialogTemplate kTemplate211{
-    template211::kId, u"元件資訊", {}, 188, 75, Caption | Centred, kControls,
+    template211::kId, u"元件資訊", {}, 188, 75, Caption | SizingBorder | Centred, kControls,
 };
 
 }  // namespace resources

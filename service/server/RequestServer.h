@@ -20,8 +20,9 @@ struct ServerOptions {
     // The folder of "cert.pem", "prikey.pem" and "cacert.pem"; empty: that of the executable.
     std::filesystem::path certificateFolder;
     // The library's log levels (its LLL_ bits), written to the standard error stream; the
-    // default is errors and warnings (4 adds the notices, which include a line per request).
-    int logLevel = 1 | 2;
+    // default is all of them: errors, warnings, notices (a line per request), information,
+    // debugging and the parser's lines (one per character of each request header).
+    int logLevel = 63;
     // How long after its headers a request's body must be whole; the connection is closed then,
     // so that slow bodies cannot hold the few header tables.
     std::chrono::milliseconds bodyDeadline{5000};

@@ -106,8 +106,13 @@ TEST_F(CardInOut, ACardLeftInFailsWithinItsBudget) {
 
 TEST_F(CardInOut, TheBudgetIsSharedByBothStages) {
     clock.At(250ms, [&] { fake.RemoveCard(kReader); });
-    // Three polls in stage 1, then stage 2 polls until the budget of 5 is used up.
     EXPECT_EQ(InnerCardInOut(ifd, 5), RC_CARDINOUT_FAILED);
+    // Three polls of 100 ms in stage 1 leave two of the five for stage 2 (500 + 500 + 100 each),
+    // after its first 500 ms; then the 500 ms before closing.
+    EXPECT_EQ(clock.Sleeps(),
+              (std::vector<platform::Milliseconds>{100ms, 100ms, 100ms, 500ms, 500ms, 500ms, 100ms,
+                                                   500ms, 500ms, 100ms, 500ms}));
+    EXPECT_EQ(host.FindShown(191), nullptr);
 }
 
 TEST_F(CardInOut, AReaderThatGoesAwayWhileTheCardIsInFails) {

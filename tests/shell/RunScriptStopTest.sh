@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
-# scripts/run stopped with SIGTERM to its process group, then signalled again while it cleans
-# up: it still finishes the clean-up, and nothing it started is left running.
+# scripts/run starts the service from the build folder, which adds the authority of its
+# certificate to the browser store of the home it runs in (here one of the test's own, never the
+# user's). Stopped with SIGTERM to its process group, then signalled again while it cleans up, it
+# still finishes the clean-up, and nothing it started is left running.
 set -uo pipefail
 root="$1"
 state="$root/build/run"
 log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
+home="$(mktemp -d)"
+trap 'rm -rf "$log" "$home"' EXIT
+store="$home/.pki/nssdb"
+nickname="atm-companion local authority"
+if command -v certutil >/dev/null; then
+    mkdir -p "$store"
+    certutil -N --empty-password -d "sql:$store" || exit 1
+fi
 
 # A machine without a display: the script starts its own virtual desktop.
-env -u DISPLAY -u WAYLAND_DISPLAY setsid "$root/scripts/run" >"$log" 2>&1 &
+env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" setsid "$root/scripts/run" >"$log" 2>&1 &
 runner=$!
 for _ in $(seq 6000); do
     grep -q "starting the service" "$log" && break
@@ -21,6 +30,26 @@ if ! grep -q "starting the service" "$log"; then
     exit 1
 fi
 sleep 2
+
+failed=0
+if [ -d "$store" ]; then
+    # The service runs the script before it serves; it lists the authority beside the service.
+    for _ in $(seq 100); do
+        certutil -L -d "sql:$store" -n "$nickname" >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    listed="$(certutil -L -d "sql:$store" -n "$nickname" -a 2>/dev/null |
+        openssl x509 -noout -fingerprint -sha256 2>/dev/null)"
+    beside="$(openssl x509 -noout -fingerprint -sha256 \
+        -in "$root/build/default/service/cacert.pem" 2>/dev/null)"
+    if [ -z "$listed" ] || [ "$listed" != "$beside" ]; then
+        echo "the store of the home does not list the authority beside the service:"
+        certutil -L -d "sql:$store"
+        failed=1
+    fi
+else
+    echo "no certutil: the browser store is not looked at"
+fi
 started="$(cat "$state"/*.pid "$state"/desktop/*.pid 2>/dev/null | tr '\n' ' ')"
 [ -n "$started" ] || { echo "no process of the run was recorded"; exit 1; }
 
@@ -35,7 +64,6 @@ sleep 0.1
 kill -INT -- "-$runner" 2>/dev/null
 wait "$runner"
 
-failed=0
 for pid in $started; do
     if kill -0 "$pid" 2>/dev/null; then
         echo "left running: $pid $(tr '\0' ' ' <"/proc/$pid/cmdline")"

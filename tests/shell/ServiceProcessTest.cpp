@@ -120,6 +120,38 @@ TEST_F(ServiceRun, ServesWithItsIconOnceASessionAndEndsCleanlyOnSigterm) {
     EXPECT_EQ(next->Process().Wait(seconds(20)), 0);
 }
 
+// The levels of the server library's lines in an output: "[<time>] N: ..." is a notice.
+std::string LibraryLevels(const std::string& output) {
+    std::string levels;
+    for (const char level : std::string("EWNIDP")) {
+        if (output.find(std::string("] ") + level + ": ") != std::string::npos) {
+            levels += level;
+        }
+    }
+    return levels;
+}
+
+// The server library logs all its levels to the standard error stream unless
+// ATM_SERVER_LOG_LEVEL lowers them.
+TEST_F(ServiceRun, TheServerLibraryLogsEveryLevelUnlessToldFewer) {
+    Start(true);
+    const std::pair<std::optional<std::string>, const char*> cases[] = {
+        {std::nullopt, "NIDP"},  // no errors or warnings happen here
+        {"3", ""},
+    };
+    for (const auto& [level, expected] : cases) {
+        const auto service = std::make_unique<ServiceProcess>(
+            program, desktop->Display(), session.Path(),
+            std::map<std::string, std::optional<std::string>>{{"ATM_SERVER_LOG_LEVEL", level}});
+        const int port = service->WaitForPort();
+        ASSERT_GT(port, 0) << service->Output();
+        EXPECT_EQ(Post("https", port, "Echo_Echo"), "XHR_ECHO_OK");
+        ASSERT_TRUE(service->Process().Signal(SIGTERM));
+        EXPECT_EQ(service->Process().Wait(seconds(20)), 0);
+        EXPECT_EQ(LibraryLevels(service->Output()), expected) << level.value_or("unset");
+    }
+}
+
 // A request whose card call never returns holds the server thread; a stop still ends the
 // process within a few seconds, with status 0.
 TEST_F(ServiceRun, StopEndsTheProcessWhileTheServerThreadIsHeld) {

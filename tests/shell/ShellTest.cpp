@@ -105,6 +105,8 @@ TEST_F(Shell, TrayIconMenuVersionWindowAndServer) {
         EXPECT_TRUE(VirtualDesktop::WaitFor([] {
             return testing::Value(Desktop().ShownWindows(getpid()), testing::Contains("元件資訊"));
         })) << "on the screen";
+        EXPECT_THAT(Desktop().ResizableWindows(getpid()), testing::Contains("元件資訊"))
+            << "a sizing border";
         EXPECT_TRUE(probe.Click(id, 1072));
         ASSERT_TRUE(probe.WaitUntil([&] { return VersionWindow() == 0; })) << "its button hides it";
 

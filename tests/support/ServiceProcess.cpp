@@ -73,6 +73,8 @@ ServiceProcess::ServiceProcess(const ProgramFolder& program, const std::string& 
         {"ATM_DEBUG_OUTPUT", trace_.string()},
         // The desktop's own tray (over the session bus) must not take the icon.
         {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+        // The server library's errors and warnings, not its few hundred lines a request.
+        {"ATM_SERVER_LOG_LEVEL", "3"},
         {"WAYLAND_DISPLAY", std::nullopt},
     };
     for (const auto& [name, value] : environment) {

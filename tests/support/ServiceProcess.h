@@ -34,7 +34,8 @@ private:
 
 // One run of the service from a program folder, on an X display, in a user session of its own
 // (XDG_RUNTIME_DIR, which holds the instance lock, and HOME, where the certificate script finds
-// the browser stores), with its output and its debug output in files.
+// the browser stores), with its output and its debug output in files. The server library logs
+// its errors and warnings only, unless the environment given says otherwise.
 class ServiceProcess {
 public:
     // `environment`: further variables of the run (with no value: removed).

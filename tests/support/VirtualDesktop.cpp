@@ -83,11 +83,11 @@ public:
         return count;
     }
 
-    std::vector<std::string> ShownWindows(pid_t pid) const {
+    std::vector<std::string> ShownWindows(pid_t pid, bool resizableOnly) const {
         std::vector<std::string> titles;
         Walk(root_, root_, [&](xcb_window_t window, xcb_window_t parent) {
             if (parent == root_ && Cardinal(window, pid_) == static_cast<std::uint32_t>(pid) &&
-                Viewable(window)) {
+                Viewable(window) && (!resizableOnly || Resizable(window))) {
                 titles.push_back(Text(window, name_, utf8_));
             }
         });
@@ -157,6 +157,19 @@ private:
         }
         return {static_cast<const char*>(xcb_get_property_value(reply.get())),
                 static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))};
+    }
+
+    // False when the window's size hints give it a minimum size equal to its maximum.
+    bool Resizable(xcb_window_t window) const {
+        const auto reply = Property(window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS);
+        constexpr int kFields = 9;  // flags, 4 obsolete, the minimum and the maximum size
+        if (!reply || xcb_get_property_value_length(reply.get()) < kFields * 4) {
+            return true;
+        }
+        const auto* hints = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+        constexpr std::uint32_t kMinimumAndMaximum = (1U << 4) | (1U << 5);
+        return (hints[0] & kMinimumAndMaximum) != kMinimumAndMaximum || hints[5] != hints[7] ||
+               hints[6] != hints[8];
     }
 
     bool Viewable(xcb_window_t window) const {
@@ -238,7 +251,11 @@ int VirtualDesktop::DockedIcons(pid_t pid) const {
 }
 
 std::vector<std::string> VirtualDesktop::ShownWindows(pid_t pid) const {
-    return connection_ ? connection_->ShownWindows(pid) : std::vector<std::string>{};
+    return connection_ ? connection_->ShownWindows(pid, false) : std::vector<std::string>{};
+}
+
+std::vector<std::string> VirtualDesktop::ResizableWindows(pid_t pid) const {
+    return connection_ ? connection_->ShownWindows(pid, true) : std::vector<std::string>{};
 }
 
 std::vector<std::uint32_t> VirtualDesktop::Stacking() const {

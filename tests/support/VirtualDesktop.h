@@ -32,8 +32,10 @@ public:
 
     // The tray icons of the process docked in the tray host.
     int DockedIcons(pid_t pid) const;
-    // The titles of the process's top-level windows that are on the screen.
+    // The titles of the process's top-level windows that are on the screen; of those that a
+    // window manager may resize (their size hints do not hold them to one size).
     std::vector<std::string> ShownWindows(pid_t pid) const;
+    std::vector<std::string> ResizableWindows(pid_t pid) const;
     // The top-level windows of the screen in stacking order, lowest first.
     std::vector<std::uint32_t> Stacking() const;
 

@@ -30,6 +30,14 @@ std::unique_ptr<PasswordInputDialog> Make() {
     return std::make_unique<Dialog>();
 }
 
+// The boxes of the refusals that differ between the dialogs.
+struct Refusals {
+    const char16_t* passwordFull;  // a key pressed with the password full
+    const char16_t* confirmFull;   // the same in the confirmation
+    const char16_t* lengthWrong;   // at confirm
+    const char16_t* mismatch;      // at confirm
+};
+
 struct Row {
     const char* name;
     int templateId;
@@ -39,12 +47,26 @@ struct Row {
     int maxDigits;
     const char16_t* caption;
     const char* password;  // one the row accepts
+    const Refusals& refusals;
 };
 
+constexpr Refusals kCardLessRefusals{u"無卡提款密碼長度需為6至12位", u"無卡提款密碼長度需為6至12位",
+                                     u"無卡提款密碼需為6 至 12碼，請重新輸入",
+                                     u"無卡提款密碼確認有誤，請重新輸入"};
+constexpr Refusals kCertificateRefusals{
+    u"轉入憑證下載密碼長度不得大於6位", u"憑證下載密碼長度不得大於6位",
+    u"憑證下載密碼不足6碼，請重新輸入", u"憑證下載密碼確認有誤，請重新輸入"};
+constexpr Refusals kBindingRefusals{
+    u"輸入設備綁定密碼長度不得大於6位", u"設備綁定密碼長度不得大於6位",
+    u"設備綁定密碼不足6碼，請重新輸入", u"設備綁定密碼確認有誤，請重新輸入"};
+
 const Row kRows[] = {
-    {"CardLessApply", 209, Make<CardLessApply>, 1070, 1071, 12, u"無卡提款服務申請", "135790"},
-    {"COLMARAppCert", 206, Make<COLMARAppCert>, 1065, 1066, 6, u"憑證申請", "246802"},
-    {"BondingMobileDevice", 210, Make<BondingMobileDevice>, 1065, 1066, 6, u"", "975318"},
+    {"CardLessApply", 209, Make<CardLessApply>, 1070, 1071, 12, u"無卡提款服務申請", "135790",
+     kCardLessRefusals},
+    {"COLMARAppCert", 206, Make<COLMARAppCert>, 1065, 1066, 6, u"憑證申請", "246802",
+     kCertificateRefusals},
+    {"BondingMobileDevice", 210, Make<BondingMobileDevice>, 1065, 1066, 6, u"", "975318",
+     kBindingRefusals},
 };
 
 void Press(Window& window, const PasswordInputDialog& dialog, std::string_view digits) {
@@ -303,10 +325,9 @@ TEST_F(PasswordInput, KeypadAndKeyboardRefusals) {
         });
         EXPECT_EQ(dialog->DoModal(), 2) << row.name;
         EXPECT_EQ(counts, (std::vector<int>{row.maxDigits, row.maxDigits, 12})) << row.name;
-        const auto& variant = dialog->variant;
         const std::vector<CString> expected = {
-            CString(variant.passwordFull),
-            CString(variant.confirmFull),
+            CString(row.refusals.passwordFull),
+            CString(row.refusals.confirmFull),
             u"晶片卡密碼長度不得大於12位",
             kKeypadOnly,
         };
@@ -369,27 +390,29 @@ TEST_F(PasswordInput, BackAndClearWorkOnTheActiveField) {
 }
 
 TEST_F(PasswordInput, RefusalsAtConfirmation) {
+    constexpr auto kLengthWrong = &Refusals::lengthWrong;
+    constexpr auto kMismatch = &Refusals::mismatch;
     struct Case {
         const char* name;
         const Row& row;
         Input input;
         bool codeActive;      // the verification code field is active at the press
-        const char16_t* box;  // null: the row's own text below
-        int rowText;          // 1 length, 2 mismatch
+        const char16_t* box;  // null: the row's text that rowText names
+        const char16_t* Refusals::*rowText;
         std::optional<std::string> passwordAfter;
         std::optional<std::string> confirmAfter;
         bool codeEmptied;
     };
     const Case cases[] = {
-        {"5 digits", kRows[0], {"13579"}, false, nullptr, 1, "13579", "13579", false},
-        {"5 digits", kRows[1], {"24680"}, false, nullptr, 1, "24680", "24680", false},
-        {"5 digits", kRows[2], {"97531"}, false, nullptr, 1, "97531", "97531", false},
+        {"5 digits", kRows[0], {"13579"}, false, nullptr, kLengthWrong, "13579", "13579", false},
+        {"5 digits", kRows[1], {"24680"}, false, nullptr, kLengthWrong, "24680", "24680", false},
+        {"5 digits", kRows[2], {"97531"}, false, nullptr, kLengthWrong, "97531", "97531", false},
         {"a run",
          kRows[0],
          {"123456"},
          false,
          u"無卡提款密碼不得為相同數字或連續數字，請重新輸入",
-         0,
+         nullptr,
          "123456",
          "123456",
          false},
@@ -398,7 +421,7 @@ TEST_F(PasswordInput, RefusalsAtConfirmation) {
          {"777777"},
          false,
          u"無卡提款密碼不得為相同數字或連續數字，請重新輸入",
-         0,
+         nullptr,
          "777777",
          "777777",
          false},
@@ -407,7 +430,7 @@ TEST_F(PasswordInput, RefusalsAtConfirmation) {
          {"135790", "135791"},
          true,
          nullptr,
-         2,
+         kMismatch,
          "135790",
          "135791",
          true},
@@ -416,7 +439,7 @@ TEST_F(PasswordInput, RefusalsAtConfirmation) {
          {"246802", "246803"},
          true,
          nullptr,
-         2,
+         kMismatch,
          "246802",
          "246803",
          true},
@@ -425,7 +448,7 @@ TEST_F(PasswordInput, RefusalsAtConfirmation) {
          {"975318", "975310"},
          true,
          nullptr,
-         2,
+         kMismatch,
          "975318",
          "975310",
          true},
@@ -434,7 +457,7 @@ TEST_F(PasswordInput, RefusalsAtConfirmation) {
          {"975318", "975310", ""},
          false,
          nullptr,
-         2,
+         kMismatch,
          "975318",
          "",
          false},
@@ -443,7 +466,7 @@ TEST_F(PasswordInput, RefusalsAtConfirmation) {
          {"246802", std::nullopt, kPin, "0"},
          true,
          u"交易驗證碼錯誤，請重新輸入",
-         0,
+         nullptr,
          "246802",
          "246802",
          true},
@@ -452,7 +475,7 @@ TEST_F(PasswordInput, RefusalsAtConfirmation) {
          {"246802", std::nullopt, kPin, ""},
          true,
          u"請輸入交易驗證碼",
-         0,
+         nullptr,
          "246802",
          "246802",
          true},
@@ -461,7 +484,7 @@ TEST_F(PasswordInput, RefusalsAtConfirmation) {
          {"975318", std::nullopt, ""},
          true,
          u"請輸入晶片卡密碼",
-         0,
+         nullptr,
          "975318",
          "975318",
          false},
@@ -470,7 +493,7 @@ TEST_F(PasswordInput, RefusalsAtConfirmation) {
          {"975318", std::nullopt, "12345"},
          true,
          u"請輸入6至12位晶片卡密碼",
-         0,
+         nullptr,
          "975318",
          "975318",
          false},
@@ -493,9 +516,7 @@ TEST_F(PasswordInput, RefusalsAtConfirmation) {
             });
         });
         EXPECT_EQ(dialog->DoModal(), 2) << name;
-        const CString expected = c.box != nullptr ? CString(c.box)
-                                 : c.rowText == 1 ? CString(dialog->variant.lengthWrong)
-                                                  : CString(dialog->variant.mismatch);
+        const CString expected(c.box != nullptr ? c.box : c.row.refusals.*c.rowText);
         ASSERT_EQ(scripted.MessageBoxes().size(), 1u) << name;
         EXPECT_EQ(scripted.MessageBoxes()[0].request.text, expected) << name;
         EXPECT_EQ(scripted.MessageBoxes()[0].request.caption, c.row.caption) << name;

@@ -1,6 +1,7 @@
 // The Qt host on a real X display (Xvfb, Qt's xcb platform): a window opened over another one
-// is owned by it and stays above it.
+// is owned by it and stays above it; only a window with a sizing border can be resized.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QTest>
@@ -94,6 +95,45 @@ TEST(QtDesktop, AWindowOpenedOverAnotherStaysAboveWhenItsOwnerIsClicked) {
     QTest::mouseClick(host.ControlWidget(outerId, test_dialog::kConfirm), Qt::LeftButton);
     ASSERT_TRUE(SpinUntil([&] { return done.load(); }));
     runner.join();
+}
+
+// The window manager is told it may resize a window with a sizing border, and only such a one.
+TEST(QtDesktop, OnlyASizingBorderLetsTheWindowBeResized) {
+    using namespace platform::dlg;
+    platform::QtWindowHost host;
+    platform::ScopedWindowHost install{host};
+    static constexpr platform::ControlTemplate kControls[] = {
+        {IDOK, platform::ControlKind::Button, u"確定", 10, 10, 50, 14, DefaultButton},
+    };
+    const std::pair<std::uint32_t, bool> cases[] = {
+        {Caption | ModalFrame | Centred, false},
+        {Caption | Centred, false},
+        {Caption | SizingBorder | Centred, true},
+    };
+    for (const auto& [style, resizable] : cases) {
+        const platform::DialogTemplate frame{9003, u"框", {}, 120, 60, style, kControls};
+        CDialog dialog(frame);
+        std::atomic<bool> done{false};
+        std::thread runner([&] {
+            dialog.DoModal();
+            done = true;
+        });
+        const VirtualDesktop& desktop = *xcb_application::kEnvironment->desktop;
+        platform::WindowId id = 0;
+        EXPECT_TRUE(SpinUntil([&] {
+            id = host.FindShown(frame.id);
+            const std::vector<std::string> shown = desktop.ShownWindows(getpid());
+            return id != 0 && std::find(shown.begin(), shown.end(), "框") != shown.end();
+        })) << style;
+        const std::vector<std::string> sizable = desktop.ResizableWindows(getpid());
+        EXPECT_EQ(std::find(sizable.begin(), sizable.end(), "框") != sizable.end(), resizable)
+            << style;
+        if (id != 0) {
+            host.Widget(id)->close();
+        }
+        ASSERT_TRUE(SpinUntil([&] { return done.load(); }));
+        runner.join();
+    }
 }
 
 }  // namespace
