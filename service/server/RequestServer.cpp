@@ -7,6 +7,7 @@
 #include "base/DebugOutput.h"
 #include "base/ExecutableFolder.h"
 #include "server/ServerContext.h"
+#include "server/ServerLog.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ void RequestServer::ServerThreadProc(const ServerOptions& options, std::promise<
 
 int RequestServer::WebSocketServiceMain(const ServerOptions& options, std::promise<int>& bound) {
     OutputDebugStringW(u"RUZO WebSocket Service:\n");
-    lws_set_log_level(options.logLevel, lwsl_emit_stderr);
+    lws_set_log_level(options.logLevel, EmitServerLog);
     host_.bodyDeadline = options.bodyDeadline;
     BoundContext server = CreateOnFirstPort(options, host_);
     if (!server.context) {

@@ -8,6 +8,7 @@
 #include "base/DebugOutput.h"
 #include "server/LwsWrite.h"
 #include "server/ServerHost.h"
+#include "server/ServerLog.h"
 
 namespace {
 
@@ -100,12 +101,6 @@ int OnWritable(lws* wsi, SecuritySessionData& session) {
     return 0;
 }
 
-// Headers whose values are credentials: their lines show "***" in place of the value.
-bool IsCredential(lws_token_indexes token) {
-    return token == WSI_TOKEN_HTTP_COOKIE || token == WSI_TOKEN_HTTP_AUTHORIZATION ||
-           token == WSI_TOKEN_HTTP_PROXY_AUTHORIZATION;
-}
-
 }  // namespace
 
 void DumpHandshakeHeaders(lws* wsi) {
@@ -117,7 +112,7 @@ void DumpHandshakeHeaders(lws* wsi) {
             continue;
         }
         const char* const label = reinterpret_cast<const char*>(name);
-        if (IsCredential(token)) {
+        if (IsCredentialHeader(token)) {  // its line shows "***" in place of the value
             std::fprintf(stderr, "    %s = ***\n", label);
             continue;
         }
