@@ -13,6 +13,7 @@
 #include "support/CardRig.h"
 #include "support/DevelopmentPeer.h"
 #include "support/HexBytes.h"
+#include "support/TemporaryFolder.h"
 #include "transaction/CardRecords.h"
 #include "transaction/MessageLayouts.h"
 
@@ -118,7 +119,8 @@ protected:
     };
 
 private:
-    std::string debugFile_ = ::testing::TempDir() + "transact-debug.txt";
+    TemporaryFolder folder_;
+    std::string debugFile_ = folder_.File("transact-debug.txt");
 };
 
 constexpr const char* kSelectApplication = "00A4040008A00000017295000100";
