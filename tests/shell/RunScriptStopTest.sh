@@ -5,10 +5,13 @@ set -uo pipefail
 root="$1"
 state="$root/build/run"
 log="$(mktemp)"
-trap 'rm -f "$log"' EXIT
+# The service's instance lock goes to a session of the test's own.
+session="$(mktemp -d)"
+trap 'rm -rf "$log" "$session"' EXIT
 
 # A machine without a display: the script starts its own virtual desktop.
-env -u DISPLAY -u WAYLAND_DISPLAY setsid "$root/scripts/run" >"$log" 2>&1 &
+env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$session" \
+    setsid "$root/scripts/run" >"$log" 2>&1 &
 runner=$!
 for _ in $(seq 6000); do
     grep -q "starting the service" "$log" && break
