@@ -22,7 +22,7 @@ run_inside() {
     ip link set lo up
     mkdir -p "$PCSCD_RUN_DIR"
     mount -t tmpfs -o mode=0755 tmpfs "$PCSCD_RUN_DIR"
-    private_tmp "$state" "$@"
+    private_tmp "$state" "$@" || return 1
     [ -n "$bare" ] || start_rig_pcscd "$state" || return 1
     local drop=()
     [ -z "$user" ] || drop=(setpriv --reuid="${user%:*}" --regid="${user#*:}" --init-groups --)
@@ -33,12 +33,12 @@ run_inside() {
 # the machine's /tmp (a checkout cloned there): the entry directly under /tmp that holds each is
 # bound back in, the rest of the machine's /tmp is out of sight.
 private_tmp() {
-    local state="$1" program machine_tmp path entry
+    local state="$1" program machine_tmp named path entry
     local -A kept=()
     program="$(command -v "$2")"
-    for path in "$ROOT" "$state" "$program" "$PWD"; do
+    for named in "$ROOT" "$state" "$program" "$PWD"; do
         # As named and as resolved, either may be the one under /tmp.
-        for path in "$path" "$(realpath -e "$path" 2>/dev/null)"; do
+        for path in "$named" "$(realpath -e "$named" 2>/dev/null)"; do
             case "$path" in
                 /tmp/?*)
                     entry="${path#/tmp/}"
@@ -59,7 +59,7 @@ private_tmp() {
     done
     exec {machine_tmp}<&-
     # The working folder again through the new /tmp.
-    cd "$PWD"
+    cd "$PWD" || return 1
 }
 
 start_rig_pcscd() {
