@@ -1,8 +1,9 @@
-// The card rig keeps its card link off the machine's network.
+// The card rig keeps its card link off the machine's network, and its /tmp off the machine's.
 #include "support/CardRig.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,19 @@ TEST_F(CardRig, NothingOfItListensBeyondLoopback) {
     EXPECT_THAT(Interfaces("/proc/self/net"), ElementsAre("lo"));
     for (const card_rig::VirtualReader& reader : {card_rig::kReader0, card_rig::kReader1}) {
         EXPECT_FALSE(ListeningAddresses(reader.port).empty()) << reader.name;
+    }
+}
+
+// The rig's /tmp is a fresh one: all it holds at the start are the folders bound in from the
+// machine's /tmp when the checkout lies there (each on a file system other than the fresh /tmp).
+TEST_F(CardRig, ItsTmpIsItsOwn) {
+    struct stat tmp {};
+    ASSERT_EQ(stat("/tmp", &tmp), 0);
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator("/tmp")) {
+        struct stat status {};
+        ASSERT_EQ(stat(entry.path().c_str(), &status), 0);
+        EXPECT_NE(status.st_dev, tmp.st_dev) << entry.path() << ": the machine's /tmp";
     }
 }
 

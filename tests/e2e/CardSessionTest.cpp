@@ -29,6 +29,10 @@ using card_rig::CardSimulator;
 using card_rig::kReader0;
 
 const std::string kReaderName = kReader0.name;
+// The card's PIN, and the one the page changes it to: PINs no other value holds (the demo card's
+// own, 123456, stands in its accounts), so a trace that held one would show.
+const std::string kPin = "907153";
+const std::string kNewPin = "864209";
 const std::string kBothReaders =
     std::string(card_rig::kReader0.name) + ";" + card_rig::kReader1.name;
 
@@ -40,7 +44,8 @@ protected:
             return;
         }
         ASSERT_GT(server.Port(), 0);
-        card = std::make_unique<CardSimulator>(kReader0, "postal");
+        card = std::make_unique<CardSimulator>(kReader0, "postal", std::vector<std::string>{},
+                                               false, kPin);
         ASSERT_TRUE(card->Inserted());
         send = GetParam().open(server);
     }
@@ -72,10 +77,11 @@ TEST_P(CardSession, TheSequenceOfAPage) {
     EXPECT_EQ(send("IssuerId"), "IssuerId||0||70000010");
     EXPECT_EQ(send("IssuerAccount"), "IssuerAccount||0||0000012345678908");
     EXPECT_EQ(send("CardAccounts"), "CardAccounts||0||2||0000012345678908;0000000012345678");
-    EXPECT_EQ(send("VerifyPIN||123456FFFFFFFFFF"), "VerifyPIN||0");
-    EXPECT_EQ(send("ChangePassword||864209FFFFFFFFFF"), "ChangePassword||0");
-    EXPECT_EQ(send("VerifyPIN||864209FFFFFFFFFF"), "VerifyPIN||0");
-    EXPECT_EQ(send("VerifyPIN||123456FFFFFFFFFF"), "VerifyPIN||26120||") << "the old PIN is gone";
+    EXPECT_EQ(send("VerifyPIN||" + kPin + "FFFFFFFFFF"), "VerifyPIN||0");
+    EXPECT_EQ(send("ChangePassword||" + kNewPin + "FFFFFFFFFF"), "ChangePassword||0");
+    EXPECT_EQ(send("VerifyPIN||" + kNewPin + "FFFFFFFFFF"), "VerifyPIN||0");
+    EXPECT_EQ(send("VerifyPIN||" + kPin + "FFFFFFFFFF"), "VerifyPIN||26120||")
+        << "the old PIN is gone";
     EXPECT_EQ(send("ConnectCard||" + kReaderName), "ConnectCard||0");
     EXPECT_EQ(send("DisConnectCard||1"), "DisConnectCard||0");
     EXPECT_EQ(send("DisConnectReader"), "DisConnectReader||0");
@@ -83,7 +89,7 @@ TEST_P(CardSession, TheSequenceOfAPage) {
     const std::string traces = trace.Text();
     EXPECT_THAT(traces, HasSubstr("ConnectCard||" + kReaderName + "\n"));
     EXPECT_THAT(traces, HasSubstr("DADAVextal XHR Service: call ConnectCard\n"));
-    for (const char* pin : {"123456", "864209"}) {
+    for (const std::string& pin : {kPin, kNewPin}) {
         EXPECT_THAT(traces, Not(HasSubstr(pin))) << "a PIN reached the debug output";
     }
 }

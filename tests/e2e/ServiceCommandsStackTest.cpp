@@ -38,7 +38,9 @@ using card_rig::CardSimulator;
 using card_rig::kReader0;
 using Window = platform::ScriptedWindow;
 
-constexpr const char* kPin = "123456";
+// The card's PIN here: one no other value holds (the demo card's own, 123456, stands in its
+// accounts), so a trace that held it would show.
+constexpr const char* kPin = "907153";
 constexpr int kCardPrompt = 191;
 constexpr const char* kWrite = "> 00E21080";
 
@@ -91,8 +93,8 @@ protected:
             return;
         }
         ASSERT_GT(server.Port(), 0);
-        card =
-            std::make_unique<CardSimulator>(kReader0, "postal", std::vector<std::string>{}, true);
+        card = std::make_unique<CardSimulator>(kReader0, "postal", std::vector<std::string>{}, true,
+                                               kPin);
         ASSERT_TRUE(card->Inserted());
         send = GetParam().open(server);
     }

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/TemporaryFolder.h"
+
 TEST(DebugOutput, CaptureReceivesNarrowBytesAndWideTextAsUtf8) {
     platform::DebugCapture capture;
     OutputDebugStringA("Call IFD_ConnectReader\n");
@@ -27,8 +29,8 @@ TEST(DebugOutput, InnermostCaptureReceivesTheText) {
 }
 
 TEST(DebugOutputDeathTest, WritesToTheFileTheEnvironmentNames) {
-    const std::string path = ::testing::TempDir() + "debug-output.txt";
-    std::remove(path.c_str());
+    const TemporaryFolder folder;
+    const std::string path = folder.File("debug-output.txt");
     EXPECT_EXIT(
         {
             setenv("ATM_DEBUG_OUTPUT", path.c_str(), 1);

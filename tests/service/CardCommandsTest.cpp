@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 #include "base/Clock.h"
 #include "base/DebugOutput.h"
@@ -25,6 +26,10 @@ namespace {
 
 constexpr const char16_t* kReader = u"Fake Reader 0";
 constexpr const char* kReaderName = "Fake Reader 0";
+// The card's PIN: one no other value holds (the demo card's own, 123456, stands in its accounts),
+// so a trace that held it would show.
+constexpr const char* kPin = "907153";
+const std::string kPinBlock = std::string(kPin) + "FFFFFFFFFF";
 
 class CardCommands : public ::testing::Test {
 protected:
@@ -41,7 +46,7 @@ protected:
         return DevelopmentPeer().EncryptChallenge("0123456789ABCDEF");
     }
 
-    FakeCardStack stack;
+    FakeCardStack stack{PostalCardWithPin(kPin)};
     FakePcsc& fake = stack.fake;
     platform::VirtualClock clock;
     platform::ScopedClock useClock{clock};
@@ -103,25 +108,25 @@ TEST_F(CardCommands, NoCardAnswersThePcscErrorAsANegativeNumber) {
 
 TEST_F(CardCommands, VerifyPinRightWrongAndCleared) {
     Connect();
-    EXPECT_EQ(Dispatch("VerifyPIN||123456FFFFFFFFFF"), "VerifyPIN||0");
-    EXPECT_EQ(state.CachedPinBlock, "123456FFFFFFFFFF");
+    EXPECT_EQ(Dispatch("VerifyPIN||" + kPinBlock), "VerifyPIN||0");
+    EXPECT_EQ(state.CachedPinBlock, kPinBlock);
     EXPECT_EQ(Dispatch("VerifyPIN||654321FFFFFFFFFF"), "VerifyPIN||26120||");
     EXPECT_TRUE(state.CachedPinBlock.empty());
     EXPECT_EQ(fake.OpenCards(), 0u) << "a failed check leaves the card disconnected";
     EXPECT_STREQ(state.MessageText.data(), "Verify PIN failed, return code is [26120]");
 
-    EXPECT_EQ(Dispatch("VerifyPIN||123456FFFFFFFFFF"), "VerifyPIN||0");
+    EXPECT_EQ(Dispatch("VerifyPIN||" + kPinBlock), "VerifyPIN||0");
     state.Form.PIN = "stale";
     EXPECT_EQ(Dispatch("VerifyPIN||null"), "VerifyPIN||0");
     EXPECT_TRUE(state.CachedPinBlock.empty());
     EXPECT_TRUE(state.Form.PIN.empty());
-    EXPECT_THAT(trace.Text(), Not(HasSubstr("123456")));
+    EXPECT_THAT(trace.Text(), Not(HasSubstr(kPin)));
     EXPECT_THAT(trace.Text(), Not(HasSubstr("654321")));
 }
 
 TEST_F(CardCommands, AFailedPinCheckIsNeverZero) {
     // No context: the reconnect fails before the card answers.
-    EXPECT_THAT(Dispatch("VerifyPIN||123456FFFFFFFFFF"), StartsWith("VerifyPIN||-"));
+    EXPECT_THAT(Dispatch("VerifyPIN||" + kPinBlock), StartsWith("VerifyPIN||-"));
     Connect();
     EXPECT_EQ(Dispatch("VerifyPIN||12X456FFFFFFFFFF"), "VerifyPIN||-1||");
     EXPECT_TRUE(state.CachedPinBlock.empty());
@@ -129,11 +134,11 @@ TEST_F(CardCommands, AFailedPinCheckIsNeverZero) {
 
 TEST_F(CardCommands, ChangePinThenVerifyTheNewOne) {
     Connect();
-    ASSERT_EQ(Dispatch("VerifyPIN||123456FFFFFFFFFF"), "VerifyPIN||0");
+    ASSERT_EQ(Dispatch("VerifyPIN||" + kPinBlock), "VerifyPIN||0");
     EXPECT_EQ(Dispatch("ChangePassword||246802FFFFFFFFFF"), "ChangePassword||0");
     EXPECT_EQ(state.CachedPinBlock, "246802FFFFFFFFFF");
     EXPECT_EQ(Dispatch("VerifyPIN||246802FFFFFFFFFF"), "VerifyPIN||0");
-    EXPECT_EQ(Dispatch("VerifyPIN||123456FFFFFFFFFF"), "VerifyPIN||26120||");
+    EXPECT_EQ(Dispatch("VerifyPIN||" + kPinBlock), "VerifyPIN||26120||");
 
     fake.ClearCalls();
     EXPECT_EQ(Dispatch("ChangePassword||24G802FFFFFFFFFF"), "ChangePassword||-1||");

@@ -24,9 +24,12 @@ TEST(MimaHash, AnswersTheDigestsOfRfc1321AndTracesNoText) {
     CATMUtility state;
     for (const auto& c : cases) {
         platform::DebugCapture trace;
-        EXPECT_EQ(DispatchCommand(state, std::string("MimaHash||") + c.text),
-                  std::string("MimaHash||0||") + c.digest);
-        EXPECT_THAT(trace.Text(), Not(HasSubstr(c.text))) << c.text;
+        const std::string reply = std::string("MimaHash||0||") + c.digest;
+        EXPECT_EQ(DispatchCommand(state, std::string("MimaHash||") + c.text), reply);
+        // Only a text that no other value holds tells in the trace ("a" stands in "MimaHash").
+        if (reply.find(c.text) == std::string::npos) {
+            EXPECT_THAT(trace.Text(), Not(HasSubstr(c.text))) << c.text;
+        }
     }
 }
 

@@ -25,6 +25,10 @@ namespace {
 
 using std::chrono::seconds;
 
+// The postal card's PIN with a card: one no other value holds (the demo card's own, 123456, stands
+// in its accounts and the transferee's), so a message that held it would show.
+constexpr const char* kPin = "907153";
+
 constexpr const char* kTransOlmar =
     "TransOLMAR||TX||G004A2||UP||SESSION||20260101||IFD||CHECK||1234FFFFFFFFFFFF||AGENCY||"
     "8120001||1234567890123456||1500||1";
@@ -143,7 +147,8 @@ protected:
         if (!unavailable.empty()) {
             GTEST_SKIP() << unavailable;
         }
-        card = std::make_unique<card_rig::CardSimulator>(card_rig::kReader0, "postal");
+        card = std::make_unique<card_rig::CardSimulator>(card_rig::kReader0, "postal",
+                                                         std::vector<std::string>{}, false, kPin);
         ASSERT_TRUE(card->Inserted());
         DriverHook::SetUp();
     }
@@ -165,7 +170,7 @@ TEST_F(DriverHookWithCard, ATransferTypedOnTheScreenKeypadIsCommittedByTheCard) 
     EXPECT_EQ(Drive("click 194 1029").status, 0);  // the amount
     EXPECT_EQ(Drive("keypad 194 1000").status, 0);
     EXPECT_EQ(Drive("click 194 1031").status, 0);  // the PIN
-    EXPECT_EQ(Drive("keypad 194 123456").status, 0);
+    EXPECT_EQ(Drive(std::string("keypad 194 ") + kPin).status, 0);
     EXPECT_EQ(Drive("click 194 1030").status, 0);  // the verification code
     EXPECT_EQ(Drive("keypad 194 " + code.output.substr(0, 6)).status, 0);
     EXPECT_EQ(Drive("click 194 1019").status, 0);
@@ -188,7 +193,7 @@ TEST_F(DriverHookWithCard, ATransferTypedOnTheScreenKeypadIsCommittedByTheCard) 
     EXPECT_TRUE(envelope->macRight);
     EXPECT_THAT(envelope->text, HasSubstr("<trns_amount>00000000100000</trns_amount>"));
     EXPECT_THAT(envelope->text, HasSubstr("<trns_in_account>0012345690000001</trns_in_account>"));
-    EXPECT_THAT(envelope->text, ::testing::Not(HasSubstr("123456<")));
+    EXPECT_THAT(envelope->text, ::testing::Not(HasSubstr(kPin)));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@ root="$1"
 state="$root/build/run"
 log="$(mktemp)"
 home="$(mktemp -d)"
-trap 'rm -rf "$log" "$home"' EXIT
+# The service's instance lock goes to a session of the test's own.
+session="$(mktemp -d)"
+trap 'rm -rf "$log" "$home" "$session"' EXIT
 store="$home/.pki/nssdb"
 nickname="atm-companion local authority"
 if command -v certutil >/dev/null; then
@@ -17,7 +19,8 @@ if command -v certutil >/dev/null; then
 fi
 
 # A machine without a display: the script starts its own virtual desktop.
-env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" setsid "$root/scripts/run" >"$log" 2>&1 &
+env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_RUNTIME_DIR="$session" \
+    setsid "$root/scripts/run" >"$log" 2>&1 &
 runner=$!
 for _ in $(seq 6000); do
     grep -q "starting the service" "$log" && break

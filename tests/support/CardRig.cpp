@@ -88,7 +88,8 @@ bool WaitForCard(const VirtualReader& reader, bool present, std::chrono::millise
 }
 
 CardSimulator::CardSimulator(const VirtualReader& reader, const std::string& profile,
-                             const std::vector<std::string>& faults, bool log)
+                             const std::vector<std::string>& faults, bool log,
+                             const std::string& pin)
     : reader_(reader) {
     std::signal(SIGPIPE, SIG_IGN);  // a simulator that ended must not end the test
     int toChild[2];
@@ -103,6 +104,9 @@ CardSimulator::CardSimulator(const VirtualReader& reader, const std::string& pro
     }
     if (log) {
         args.emplace_back("--log");
+    }
+    if (!pin.empty()) {
+        args.insert(args.end(), {"--pin", pin});
     }
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);

@@ -34,11 +34,13 @@ bool WaitForCard(const VirtualReader& reader, bool present,
 
 // One cardsim program serving a profile in a reader; the card is in the reader once the
 // constructor returns (Inserted() tells whether it got there) and is taken out when it ends.
-// With `log`, the simulator also reports the power events and every command it is sent.
+// With `log`, the simulator also reports the power events and every command it is sent. A `pin`
+// replaces the profile's PIN on every card it inserts.
 class CardSimulator {
 public:
     CardSimulator(const VirtualReader& reader, const std::string& profile,
-                  const std::vector<std::string>& faults = {}, bool log = false);
+                  const std::vector<std::string>& faults = {}, bool log = false,
+                  const std::string& pin = {});
     ~CardSimulator();
     CardSimulator(const CardSimulator&) = delete;
     CardSimulator& operator=(const CardSimulator&) = delete;

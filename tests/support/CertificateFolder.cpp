@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <stdexcept>
-#include <vector>
 
 #include "resources/settings/BuildSettings.h"
 
@@ -21,22 +20,6 @@ std::string Quoted(const std::string& text) {
 }
 
 }  // namespace
-
-TemporaryFolder::TemporaryFolder() {
-    const std::string pattern =
-        (std::filesystem::temp_directory_path() / "atm-test-XXXXXX").string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary folder");
-    }
-    path_ = std::string(name.data());
-}
-
-TemporaryFolder::~TemporaryFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
 
 bool MakeCertificateSet(const std::filesystem::path& folder, const std::string& password,
                         const std::vector<std::string>& names) {

@@ -4,20 +4,7 @@
 #include <string>
 #include <vector>
 
-// A folder of its own under the temporary directory, removed with everything in it.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-    std::string File(const char* name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+#include "support/TemporaryFolder.h"
 
 // Makes a development certificate set for the request server in `folder` with the script that
 // scripts/run uses: "cacert.pem", "cert.pem" and "prikey.pem", the key encrypted with `password`,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Clock.h"
@@ -17,6 +18,10 @@
 // virtual clock and the debug output captured.
 class FakeReaderTest : public ::testing::Test {
 protected:
+    FakeReaderTest() = default;
+    // With a card of that profile in place of the postal one.
+    explicit FakeReaderTest(cardsim::CardProfile profile) : stack(std::move(profile)) {}
+
     static constexpr const char16_t* kReader = FakeCardStack::kReader;
     static constexpr const char* kReaderName = FakeCardStack::kReaderName;
 

@@ -22,15 +22,44 @@ run_inside() {
     ip link set lo up
     mkdir -p "$PCSCD_RUN_DIR"
     mount -t tmpfs -o mode=0755 tmpfs "$PCSCD_RUN_DIR"
-    # A state folder under /tmp stays in sight: /tmp is then the machine's.
-    case "$state" in
-        /tmp/*) ;;
-        *) mount -t tmpfs -o mode=1777 tmpfs /tmp ;;
-    esac
+    private_tmp "$state" "$@" || return 1
     [ -n "$bare" ] || start_rig_pcscd "$state" || return 1
     local drop=()
     [ -z "$user" ] || drop=(setpriv --reuid="${user%:*}" --regid="${user#*:}" --init-groups --)
     "${drop[@]}" "$@"
+}
+
+# A fresh /tmp. The checkout, the state folder, the program and the working folder may lie under
+# the machine's /tmp (a checkout cloned there): the entry directly under /tmp that holds each is
+# bound back in, the rest of the machine's /tmp is out of sight.
+private_tmp() {
+    local state="$1" program machine_tmp named path entry
+    local -A kept=()
+    program="$(command -v "$2")"
+    for named in "$ROOT" "$state" "$program" "$PWD"; do
+        # As named and as resolved, either may be the one under /tmp.
+        for path in "$named" "$(realpath -e "$named" 2>/dev/null)"; do
+            case "$path" in
+                /tmp/?*)
+                    entry="${path#/tmp/}"
+                    kept["${entry%%/*}"]=yes
+                    ;;
+            esac
+        done
+    done
+    exec {machine_tmp}</tmp
+    mount -t tmpfs -o mode=1777 tmpfs /tmp
+    for entry in "${!kept[@]}"; do
+        if [ -d "/proc/self/fd/$machine_tmp/$entry" ]; then
+            mkdir "/tmp/$entry"
+        else
+            : >"/tmp/$entry"
+        fi
+        mount --no-canonicalize --rbind "/proc/self/fd/$machine_tmp/$entry" "/tmp/$entry"
+    done
+    exec {machine_tmp}<&-
+    # The working folder again through the new /tmp.
+    cd "$PWD" || return 1
 }
 
 start_rig_pcscd() {

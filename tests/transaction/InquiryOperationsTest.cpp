@@ -14,9 +14,12 @@ namespace pcsc = platform::pcsc;
 
 enum class Operation { Inquiry, Dada };
 
+// The card's PIN here: one no other value holds, so a trace that held it would show.
+constexpr const char* kPin = "907153";
+
 class Inquiries : public FakeReaderTest {
 protected:
-    Inquiries() { Connect(); }
+    Inquiries() : FakeReaderTest(PostalCardWithPin(kPin)) { Connect(); }
 
     // A form as the "Inquiry" command leaves it for the postal card.
     static transactionForm PageForm(Operation operation) {
@@ -25,7 +28,7 @@ protected:
         form.transTime = "20240102030405";
         form.IFD_ID = "ATM00042";
         form.IFDCheckCode = "12345678";
-        form.PIN = "123456";
+        form.PIN = kPin;
         form.AccountIndex = "01";
         if (operation == Operation::Dada) {
             form.TAC_ID = "P611A1";
@@ -106,7 +109,7 @@ TEST_F(Inquiries, SignAndSealTheMessage) {
                       form.TAC_ID + "</tac_id><trns_out_bank>70000010</trns_out_bank>" +
                       "<trns_out_account>" + form.OutAccount + "</trns_out_account><icc_no>" +
                       form.SNUM + "</icc_no><tsac>" + form.TSAC + "</tsac></trns></Darvelox>");
-        EXPECT_EQ(trace.Text().find("123456"), std::string::npos);
+        EXPECT_EQ(trace.Text().find(kPin), std::string::npos);
     }
 }
 
@@ -218,7 +221,7 @@ TEST_F(Inquiries, FailuresLeaveTheOutputAndTheCardAnswerAlone) {
         if (c.result != 8900 && !c.written) {
             EXPECT_EQ(WrittenRecord(), "") << "ended before the write";
         }
-        EXPECT_EQ(trace.Text().find("123456"), std::string::npos);
+        EXPECT_EQ(trace.Text().find(kPin), std::string::npos);
         EXPECT_EQ(trace.Text().find("999999"), std::string::npos);
     }
 }

@@ -13,12 +13,17 @@
 #include "support/CardRig.h"
 #include "support/DevelopmentPeer.h"
 #include "support/HexBytes.h"
+#include "support/TemporaryFolder.h"
 #include "transaction/CardRecords.h"
 #include "transaction/MessageLayouts.h"
 
 namespace {
 
 using card_rig::kReader0;
+
+// The postal card's PIN here: one no other value holds (the demo card's own, 123456, stands in its
+// accounts and in the page's session id and check code), so output that held it would show.
+constexpr const char* kPostalPin = "907153";
 
 struct ToolRun {
     int status = -1;
@@ -113,12 +118,13 @@ protected:
         {"transTime", "20240102030405"},
         {"IFD_ID", "ATM00042"},
         {"IFDCheckCode", "12345678"},
-        {"PIN", "123456"},
+        {"PIN", kPostalPin},
         {"AccountIndex", "01"},
     };
 
 private:
-    std::string debugFile_ = ::testing::TempDir() + "transact-debug.txt";
+    TemporaryFolder folder_;
+    std::string debugFile_ = folder_.File("transact-debug.txt");
 };
 
 constexpr const char* kSelectApplication = "00A4040008A00000017295000100";
@@ -160,7 +166,7 @@ TEST_F(TransactStack, InquiriesSignTheirRecordAndSealTheirMessage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation);
-        card_rig::CardSimulator simulator(kReader0, "postal", {}, true);
+        card_rig::CardSimulator simulator(kReader0, "postal", {}, true, kPostalPin);
         ASSERT_TRUE(simulator.Inserted());
         const std::size_t logged = simulator.Log().size();
         std::map<std::string, std::string> fields = page_;
@@ -210,7 +216,7 @@ TEST_F(TransactStack, InquiriesSignTheirRecordAndSealTheirMessage) {
         ASSERT_EQ(opened.lines.size(), 2u);
         EXPECT_EQ(opened.lines[0], BuildInquiryXml(golden).view());
         EXPECT_EQ(opened.lines[1], "MAC line: right");
-        EXPECT_EQ(DebugOutput().find("123456"), std::string::npos);
+        EXPECT_EQ(DebugOutput().find(kPostalPin), std::string::npos);
     }
 }
 
@@ -246,7 +252,7 @@ TEST_F(TransactStack, FaultsEndWithTheirCodeAndNothingHalfWritten) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        card_rig::CardSimulator simulator(kReader0, "postal", c.faults, true);
+        card_rig::CardSimulator simulator(kReader0, "postal", c.faults, true, kPostalPin);
         ASSERT_TRUE(simulator.Inserted());
         const std::size_t logged = simulator.Log().size();
         std::map<std::string, std::string> fields = page_;
@@ -269,7 +275,7 @@ TEST_F(TransactStack, FaultsEndWithTheirCodeAndNothingHalfWritten) {
             written = written || command.starts_with("00E2");
         }
         EXPECT_EQ(written, c.writeSent);
-        EXPECT_EQ(DebugOutput().find("123456"), std::string::npos);
+        EXPECT_EQ(DebugOutput().find(kPostalPin), std::string::npos);
         EXPECT_EQ(DebugOutput().find("999999"), std::string::npos);
     }
 }
@@ -366,9 +372,12 @@ protected:
     // Runs the operation on a fresh card of its profile and checks the card's log, the fields
     // transact printed, the sealed message and the debug output.
     void ExpectSigned(const Signing& c) {
-        const cardsim::CardProfile profile =
-            c.bankCard ? cardsim::BankCard() : cardsim::PostalCard();
-        card_rig::CardSimulator simulator(kReader0, profile.name, {}, true);
+        // The bank card's own PIN stands in no other value; the postal card's does.
+        cardsim::CardProfile profile = c.bankCard ? cardsim::BankCard() : cardsim::PostalCard();
+        if (!c.bankCard) {
+            profile.pin = kPostalPin;
+        }
+        card_rig::CardSimulator simulator(kReader0, profile.name, {}, true, profile.pin);
         ASSERT_TRUE(simulator.Inserted());
         const std::size_t logged = simulator.Log().size();
         Fields fields = page_;
@@ -418,21 +427,22 @@ protected:
         }
         EXPECT_EQ(opened.lines[0], c.builder(golden).view());
         EXPECT_EQ(opened.lines[1], "MAC line: right");
-        // The PIN's digits may stand inside the form's other values (the postal card's accounts
-        // hold 123456): those are taken out first; the PIN and UserDefine (a password) are not.
-        std::string debug = DebugOutput();
+        // The PIN and UserDefine (a password) stand in no other value, so output that held one
+        // would show.
+        const std::string password = fields.count("UserDefine") ? fields.at("UserDefine") : "";
         for (const Fields* values : {&fields, &changed}) {
             for (const auto& [name, value] : *values) {
-                for (std::size_t at; name != "PIN" && name != "UserDefine" && !value.empty() &&
-                                     (at = debug.find(value)) != std::string::npos;) {
-                    debug.erase(at, value.size());
+                if (name != "PIN" && name != "UserDefine") {
+                    EXPECT_EQ(value.find(profile.pin), std::string::npos) << name;
+                    EXPECT_TRUE(password.empty() || value.find(password) == std::string::npos)
+                        << name;
                 }
             }
         }
+        const std::string debug = DebugOutput();
         EXPECT_EQ(debug.find(profile.pin), std::string::npos);
-        if (const auto password = fields.find("UserDefine"); password != fields.end()) {
-            EXPECT_EQ(debug.find(password->second), std::string::npos) << "the service password";
-        }
+        EXPECT_TRUE(password.empty() || debug.find(password) == std::string::npos)
+            << "the service password";
     }
 
     // The text between the two tags of an element of a message.
@@ -824,7 +834,7 @@ TEST_F(TransactStack, PathsThatEndBeforeTheWrite) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        card_rig::CardSimulator simulator(kReader0, "postal", {}, true);
+        card_rig::CardSimulator simulator(kReader0, "postal", {}, true, kPostalPin);
         ASSERT_TRUE(simulator.Inserted());
         const std::size_t logged = simulator.Log().size();
         Fields fields = page_;
@@ -837,7 +847,7 @@ TEST_F(TransactStack, PathsThatEndBeforeTheWrite) {
         EXPECT_EQ(printed.at("result"), c.result);
         EXPECT_EQ(printed.count("sealed"), 0u);
         EXPECT_EQ(Commands(simulator.Log(), logged), Sequence(c.steps, ""));
-        EXPECT_EQ(DebugOutput().find("123456"), std::string::npos);
+        EXPECT_EQ(DebugOutput().find(kPostalPin), std::string::npos);
     }
 }
 

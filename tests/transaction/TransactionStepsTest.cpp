@@ -11,9 +11,13 @@ namespace {
 
 namespace pcsc = platform::pcsc;
 
+// The card's PIN: one no other value holds (the demo card's own, 123456, stands in its accounts),
+// so a trace that held it would show.
+constexpr const char* kPin = "907153";
+
 class Steps : public FakeReaderTest {
 protected:
-    Steps() { Connect(); }
+    Steps() : FakeReaderTest(PostalCardWithPin(kPin)) { Connect(); }
     // The session ends while the cards it may hold are still there.
     ~Steps() override { IFD_Close(ifd); }
 
@@ -53,10 +57,10 @@ TEST_F(Steps, PinCheck) {
         {"empty", "", nullptr, 0, false},
         {"null", "null", nullptr, 0, false},
         {"NULL is a PIN text", "NULL", nullptr, -1, false},
-        {"right", "123456", nullptr, 0, true},
+        {"right", kPin, nullptr, 0, true},
         {"wrong", "999999", nullptr, 26120, true},
-        {"reader gone", "123456", [](FakePcsc& f) { f.RemoveReader(kReader); }, 1, -1},
-        {"card gone at VERIFY", "123456",
+        {"reader gone", kPin, [](FakePcsc& f) { f.RemoveReader(kReader); }, 1, -1},
+        {"card gone at VERIFY", kPin,
          [](FakePcsc& f) {
              f.FailTransmit({0x00, 0x20}, pcsc::kRemovedCard);
          },

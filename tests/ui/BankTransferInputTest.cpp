@@ -22,7 +22,9 @@ using namespace std::chrono_literals;
 using namespace transfer_input;
 using Window = platform::ScriptedWindow;
 
-constexpr const char* kPin = "123456";  // the simulated card's PIN
+// The simulated card's PIN: one no other value holds (the demo card's own, 123456, stands in the
+// accounts here), so a trace that held it would show.
+constexpr const char* kPin = "907153";
 constexpr const char16_t* kAccountError = u"您輸入的帳號資料錯誤，請查明後再做！";
 const std::vector<std::string> kCardAccounts = {"00012345678901", "00098765432109",
                                                 "00011122233344"};
@@ -130,6 +132,7 @@ int VerifyCommands(const FakePcsc& fake) {
 
 class BankTransferInput : public FakeReaderTest {
 protected:
+    BankTransferInput() : FakeReaderTest(PostalCardWithPin(kPin)) {}
     void SetUp() override {
         Connect();
         ResetForm();

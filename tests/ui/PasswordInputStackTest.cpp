@@ -21,6 +21,9 @@ using card_rig::CardSimulator;
 using card_rig::kReader0;
 using Window = platform::ScriptedWindow;
 
+// The card's PIN here: one no other value holds (the demo card's own, 123456, stands in its
+// accounts), so a trace that held it would show.
+constexpr const char* kPin = "907153";
 constexpr const char* kPassword = "135790";
 
 void Press(Window& window, const PasswordInputDialog& dialog, std::string_view digits) {
@@ -59,7 +62,7 @@ protected:
         PasswordDialogSetData(dialog, &form);
     }
 
-    CardSimulator card{kReader0, "postal"};
+    CardSimulator card{kReader0, "postal", {}, false, kPin};
     IfdContext ifd;
     platform::VirtualClock clock;
     platform::ScopedClock useClock{clock};
@@ -71,23 +74,23 @@ protected:
 
 TEST_F(PasswordInputStack, TheRightPinOnTheCardKeepsTheCardConnected) {
     host.OnShow(209, [this](Window& window) {
-        Fill(window, dialog, "123456");
+        Fill(window, dialog, kPin);
         window.Click(kConfirm);
     });
     EXPECT_EQ(dialog.DoModal(), 0);
     SecretString password;
     PasswordDialogGetPasswordDigits(dialog, password);
     EXPECT_EQ(password, kPassword);
-    EXPECT_EQ(form.PIN, "123456");
+    EXPECT_EQ(form.PIN, kPin);
     EXPECT_NE(ifd.card, 0);
     EXPECT_EQ(IFD_SelectAID(ifd), 0) << "the card answers on the kept connection";
-    EXPECT_EQ(trace.Text().find("123456"), std::string::npos) << trace.Text();
+    EXPECT_EQ(trace.Text().find(kPin), std::string::npos) << trace.Text();
     EXPECT_EQ(trace.Text().find(kPassword), std::string::npos) << trace.Text();
 }
 
 TEST_F(PasswordInputStack, ACardPulledBeforeThePressEndsWith2) {
     host.OnShow(209, [this](Window& window) {
-        Fill(window, dialog, "123456");
+        Fill(window, dialog, kPin);
         window.After(0ms, [this](Window& filled) {
             ASSERT_TRUE(card.Remove());
             filled.Click(kConfirm);

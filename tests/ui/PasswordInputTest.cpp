@@ -22,7 +22,9 @@ using namespace transfer_input;
 using Window = platform::ScriptedWindow;
 using Field = PasswordInputDialog;
 
-constexpr const char* kPin = "123456";  // the simulated card's PIN
+// The simulated card's PIN: one no other value holds (the demo card's own, 123456, stands in the
+// accounts here), so a trace that held it would show.
+constexpr const char* kPin = "907153";
 constexpr const char16_t* kKeypadOnly = u"為避免交易資料遭竄改，\n請使用畫面上的數字鍵盤";
 
 template <class Dialog>
@@ -151,6 +153,7 @@ TEST(PasswordRules, RunsAndRepeatsOfTheWholePassword) {
 
 class PasswordInput : public FakeReaderTest {
 protected:
+    PasswordInput() : FakeReaderTest(PostalCardWithPin(kPin)) {}
     void SetUp() override {
         Connect();
         form.readerType = "1";

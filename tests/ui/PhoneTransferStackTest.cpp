@@ -22,6 +22,10 @@ using card_rig::CardSimulator;
 using card_rig::kReader0;
 using Window = platform::ScriptedWindow;
 
+// The card's PIN here: one no other value holds (the demo card's own, 123456, stands in its
+// accounts and in the mobile number), so a trace that held it would show.
+constexpr const char* kPin = "907153";
+
 void Press(Window& window, const TransferInputDialog& dialog, std::string_view digits) {
     for (const char digit : digits) {
         for (int k = 0; k < CVKB::kPositions; ++k) {
@@ -60,7 +64,7 @@ protected:
         host.OnShow(222, [](Window& alert) { alert.Click(IDOK); });
     }
 
-    CardSimulator card{kReader0, "postal"};
+    CardSimulator card{kReader0, "postal", {}, false, kPin};
     IfdContext ifd;
     platform::VirtualClock clock;
     platform::ScopedClock useClock{clock};
@@ -72,14 +76,14 @@ protected:
 
 TEST_F(PhoneTransferStack, TheRightPinOnTheCardKeepsTheCardConnected) {
     host.OnShow(221, [this](Window& window) {
-        Fill(window, dialog, "123456");
+        Fill(window, dialog, kPin);
         window.Click(kConfirm);
     });
     EXPECT_EQ(dialog.DoModal(), 0);
-    EXPECT_EQ(form.PIN, "123456");
+    EXPECT_EQ(form.PIN, kPin);
     EXPECT_EQ(form.DepositAccount, "0912345678");
     EXPECT_EQ(IFD_SelectAID(ifd), 0) << "the card answers on the kept connection";
-    EXPECT_EQ(trace.Text().find("123456"), std::string::npos) << trace.Text();
+    EXPECT_EQ(trace.Text().find(kPin), std::string::npos) << trace.Text();
 }
 
 TEST_F(PhoneTransferStack, WrongPinsOnTheCardUntilItBlocks) {

@@ -21,7 +21,9 @@ using namespace std::chrono_literals;
 using namespace transfer_input;
 using Window = platform::ScriptedWindow;
 
-constexpr const char* kPin = "123456";  // the simulated card's PIN
+// The simulated card's PIN: one no other value holds (the demo card's own, 123456, stands in the
+// accounts here), so a trace that held it would show.
+constexpr const char* kPin = "907153";
 constexpr const char16_t* kBankList = u"700瀚岳儲匯股份有限公司\r#812台新商業銀行\r#822中國信託\r#";
 constexpr const char16_t* kMobileRefused = u"手機門號帳戶有誤請重新輸入";
 
@@ -87,6 +89,7 @@ int VerifyCommands(const FakePcsc& fake) {
 
 class PhoneTransfer : public FakeReaderTest {
 protected:
+    PhoneTransfer() : FakeReaderTest(PostalCardWithPin(kPin)) {}
     void SetUp() override {
         Connect();
         form.IssuerId = "81200010";

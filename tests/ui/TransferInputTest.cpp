@@ -27,7 +27,9 @@ using namespace transfer_input;
 using Window = platform::ScriptedWindow;
 
 constexpr const char* kIssuerId = "70000218";
-constexpr const char* kPin = "123456";  // the simulated card's PIN
+// The simulated card's PIN: one no other value holds (the demo card's own, 123456, stands in the
+// accounts here), so a trace that held it would show.
+constexpr const char* kPin = "907153";
 constexpr const char16_t* kKeypadOnly = u"為避免交易資料遭竄改，\n請使用畫面上的數字鍵盤";
 constexpr const char16_t* kAccountError = u"您輸入的帳號資料錯誤，請查明後再做！";
 
@@ -126,6 +128,7 @@ int VerifyCommands(const FakePcsc& fake) {
 
 class TransferInput : public FakeReaderTest {
 protected:
+    TransferInput() : FakeReaderTest(PostalCardWithPin(kPin)) {}
     void SetUp() override {
         Connect();
         form.IssuerId = kIssuerId;
@@ -211,11 +214,7 @@ TEST_F(TransferInput, AcceptedInputFillsTheForm) {
 
         const std::string debug = trace.Text();
         EXPECT_NE(debug.find("call BtnConfirm In C"), std::string::npos) << row.name;
-        std::string withoutAccount = debug;
-        for (std::size_t at; (at = withoutAccount.find(row.account)) != std::string::npos;) {
-            withoutAccount.erase(at, std::string(row.account).size());
-        }
-        EXPECT_EQ(withoutAccount.find(kPin), std::string::npos) << row.name << ": " << debug;
+        EXPECT_EQ(debug.find(kPin), std::string::npos) << row.name << ": " << debug;
         if (i == 0) {
             EXPECT_NE(debug.find("call BtnConfirm In CTransFPOST2DADA\n"), std::string::npos);
             EXPECT_NE(debug.find("out account and out amount is:\n100012345690000001"),
@@ -769,7 +768,7 @@ TEST_F(TransferInput, PinCheckOutcomes) {
          {}},
     };
     for (const Case& c : cases) {
-        FakeCardStack stack;
+        FakeCardStack stack(PostalCardWithPin(kPin));
         IfdContext session;
         ASSERT_EQ(IFD_ConnectCard(session, kReaderName), 0);
         c.inject(stack.fake);

@@ -1,14 +1,15 @@
 // cardsim: serves one financial card on a vpcd reader.
 //
-//   cardsim --port PORT --profile NAME [--fault FAULT]... [--write-needs-pin] [--log]
-//           [--patience-ms N]
+//   cardsim --port PORT --profile NAME [--fault FAULT]... [--write-needs-pin] [--pin DIGITS]
+//           [--log] [--patience-ms N]
 //
 // Connects to the vpcd driver on 127.0.0.1:PORT (the card is inserted) and answers the reader
 // until it ends. Commands on the standard input, one a line: "remove", "insert", "insert PROFILE"
 // (the card out, a fresh card of that profile in), "status", "quit". Each is acknowledged on the
 // standard output ("removed", "inserted", "status ...", "bye"); a fault that takes the card out
-// says "pulled". The end of the standard input ends it as "quit" does. "--log" also prints the
-// power events and the commands ("> ") and answers ("< "), PIN blocks masked.
+// says "pulled". The end of the standard input ends it as "quit" does. "--pin" gives each card it
+// inserts that PIN in place of its profile's. "--log" also prints the power events and the
+// commands ("> ") and answers ("< "), PIN blocks masked.
 #include <poll.h>
 #include <unistd.h>
 
@@ -38,6 +39,7 @@ struct Options {
     std::string profile = "postal";
     std::vector<std::string> faults;
     bool writeNeedsPin = false;
+    std::string pin;  // empty: the profile's
     bool log = false;
     int patienceMs = 10000;
 };
@@ -45,7 +47,7 @@ struct Options {
 int Usage() {
     std::cerr
         << "usage: cardsim --port PORT --profile postal|postal-other|bank [--fault FAULT]...\n"
-           "               [--write-needs-pin] [--log] [--patience-ms N]\n"
+           "               [--write-needs-pin] [--pin DIGITS] [--log] [--patience-ms N]\n"
            "faults: refuse-write[=SW] malformed-write short-answer=INS tac-length=N\n"
            "        answer=PREFIX:ANSWER pull-on=PREFIX pull-after=PREFIX (hexadecimal)\n";
     return 2;
@@ -63,6 +65,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.port = std::atoi(argv[++i]);
         } else if (arg == "--profile" && hasValue) {
             options.profile = argv[++i];
+        } else if (arg == "--pin" && hasValue) {
+            options.pin = argv[++i];
         } else if (arg == "--fault" && hasValue) {
             options.faults.emplace_back(argv[++i]);
         } else if (arg == "--patience-ms" && hasValue) {
@@ -71,7 +75,16 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             return false;
         }
     }
-    return options.port > 0 && options.port < 65536;
+    const bool digits = options.pin.find_first_not_of("0123456789") == std::string::npos;
+    return options.port > 0 && options.port < 65536 && digits && options.pin.size() <= 16;
+}
+
+// The PIN rule and the PIN of the command line, on a card of a profile.
+void ApplyPinOptions(const Options& options, cardsim::CardProfile& profile) {
+    profile.writeNeedsPin = profile.writeNeedsPin || options.writeNeedsPin;
+    if (!options.pin.empty()) {
+        profile.pin = options.pin;
+    }
 }
 
 std::string Hex(const cardsim::Bytes& bytes) {
@@ -119,14 +132,14 @@ public:
     }
 
     // Takes the card out (when it is in) and puts a fresh card of the profile into the reader,
-    // with the faults and the PIN rule of the command line.
+    // with the faults, the PIN rule and the PIN of the command line.
     void InsertOther(const std::string& name) {
         std::optional<cardsim::CardProfile> profile = cardsim::ProfileNamed(name);
         if (!profile) {
             Say("error: no profile named " + name);
             return;
         }
-        profile->writeNeedsPin = profile->writeNeedsPin || options_.writeNeedsPin;
+        ApplyPinOptions(options_, *profile);
         for (const std::string& fault : options_.faults) {
             cardsim::ApplyFault(*profile, fault);
         }
@@ -259,7 +272,7 @@ int main(int argc, char** argv) {
         std::cerr << "cardsim: no profile named " << options.profile << '\n';
         return Usage();
     }
-    profile->writeNeedsPin = profile->writeNeedsPin || options.writeNeedsPin;
+    ApplyPinOptions(options, *profile);
     for (const std::string& fault : options.faults) {
         if (!cardsim::ApplyFault(*profile, fault)) {
             std::cerr << "cardsim: no fault named " << fault << '\n';
