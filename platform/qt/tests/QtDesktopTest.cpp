@@ -105,13 +105,21 @@ TEST(QtDesktop, OnlyASizingBorderLetsTheWindowBeResized) {
     static constexpr platform::ControlTemplate kControls[] = {
         {IDOK, platform::ControlKind::Button, u"確定", 10, 10, 50, 14, DefaultButton},
     };
-    const std::pair<std::uint32_t, bool> cases[] = {
-        {Caption | ModalFrame | Centred, false},
-        {Caption | Centred, false},
-        {Caption | SizingBorder | Centred, true},
+    // Each case's window has an id and a title of its own, so that the window of the case before
+    // cannot be taken for it while it goes.
+    const struct {
+        std::uint32_t style;
+        bool resizable;
+        int id;
+        const char16_t* title;
+        const char* shownTitle;
+    } cases[] = {
+        {Caption | ModalFrame | Centred, false, 9003, u"框一", "框一"},
+        {Caption | Centred, false, 9004, u"框二", "框二"},
+        {Caption | SizingBorder | Centred, true, 9005, u"框三", "框三"},
     };
-    for (const auto& [style, resizable] : cases) {
-        const platform::DialogTemplate frame{9003, u"框", {}, 120, 60, style, kControls};
+    for (const auto& [style, resizable, templateId, title, shownTitle] : cases) {
+        const platform::DialogTemplate frame{templateId, title, {}, 120, 60, style, kControls};
         CDialog dialog(frame);
         std::atomic<bool> done{false};
         std::thread runner([&] {
@@ -123,10 +131,10 @@ TEST(QtDesktop, OnlyASizingBorderLetsTheWindowBeResized) {
         EXPECT_TRUE(SpinUntil([&] {
             id = host.FindShown(frame.id);
             const std::vector<std::string> shown = desktop.ShownWindows(getpid());
-            return id != 0 && std::find(shown.begin(), shown.end(), "框") != shown.end();
+            return id != 0 && std::find(shown.begin(), shown.end(), shownTitle) != shown.end();
         })) << style;
         const std::vector<std::string> sizable = desktop.ResizableWindows(getpid());
-        EXPECT_EQ(std::find(sizable.begin(), sizable.end(), "框") != sizable.end(), resizable)
+        EXPECT_EQ(std::find(sizable.begin(), sizable.end(), shownTitle) != sizable.end(), resizable)
             << style;
         if (id != 0) {
             host.Widget(id)->close();
