@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "XcbApplication.h"
+#include "base/CodePage.h"
 #include "qt/QtWindowHost.h"
 #include "support/TestDialog.h"
 
@@ -112,13 +113,13 @@ TEST(QtDesktop, OnlyASizingBorderLetsTheWindowBeResized) {
         bool resizable;
         int id;
         const char16_t* title;
-        const char* shownTitle;
     } cases[] = {
-        {Caption | ModalFrame | Centred, false, 9003, u"框一", "框一"},
-        {Caption | Centred, false, 9004, u"框二", "框二"},
-        {Caption | SizingBorder | Centred, true, 9005, u"框三", "框三"},
+        {Caption | ModalFrame | Centred, false, 9003, u"框一"},
+        {Caption | Centred, false, 9004, u"框二"},
+        {Caption | SizingBorder | Centred, true, 9005, u"框三"},
     };
-    for (const auto& [style, resizable, templateId, title, shownTitle] : cases) {
+    for (const auto& [style, resizable, templateId, title] : cases) {
+        const std::string shownTitle = platform::Utf16ToUtf8(title);
         const platform::DialogTemplate frame{templateId, title, {}, 120, 60, style, kControls};
         CDialog dialog(frame);
         std::atomic<bool> done{false};
