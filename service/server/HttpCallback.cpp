@@ -14,6 +14,7 @@
 #include "base/DebugOutput.h"
 #include "server/LwsWrite.h"
 #include "server/RequestSource.h"
+#include "server/ServerContext.h"
 #include "server/ServerHost.h"
 #include "server/TlsConnection.h"
 
@@ -43,8 +44,13 @@ constexpr lws_usec_t kLastTurnUs = 100 * LWS_US_PER_MS;
 constexpr std::string_view kEchoRequest = "Echo_Echo";
 constexpr std::string_view kEchoReply = "XHR_ECHO_OK";
 
-// The verdict of a callback whose transaction is over: -1 when the library says to close.
+// The verdict of a callback whose transaction is over: -1 when the library says to close. A reply
+// that the socket has not taken whole holds the transaction open; it is due within the keep-alive
+// idle time, as the peer's next request would be.
 int CompleteTransaction(lws* wsi) {
+    if (lws_partial_buffered(wsi) != 0) {
+        lws_set_timeout(wsi, PENDING_TIMEOUT_HTTP_CONTENT, kKeepAliveSeconds);
+    }
     return lws_http_transaction_completed(wsi) != 0 ? -1 : 0;
 }
 
@@ -311,6 +317,9 @@ int callback_http(lws* wsi, lws_callback_reasons reason, void* user, void* in, s
             }
             return 0;
         case LWS_CALLBACK_TIMER:
+            if (TlsShutdownBegun(wsi)) {
+                return -1;
+            }
             if (user == nullptr) {  // no request yet: the turn after a TLS handshake
                 StartHeaderDeadline(wsi);
                 return 0;
