@@ -1,6 +1,7 @@
 #include "server/HttpCallback.h"
 
 #include <openssl/ssl.h>
+#include <strings.h>
 
 #include <array>
 #include <charconv>
@@ -203,6 +204,14 @@ int OnBodyDeadline(lws* wsi, HttpSessionData& session) {
     return -1;
 }
 
+// After an upgrade to HTTP/2 the library waits for the peer's preface with no time-out, holding
+// the header table: the preface is due within the header time-out.
+void AwaitUpgradedPeer(lws* wsi, const char* protocol) {
+    if (protocol != nullptr && strcasecmp(protocol, "h2c") == 0) {
+        lws_set_timeout(wsi, PENDING_TIMEOUT_HOLDING_AH, kHeaderTimeoutSeconds);
+    }
+}
+
 int OnRequest(lws* wsi, HttpSessionData& session, std::string_view path) {
     TraceServerMessage("callback_http :LWS_CALLBACK_HTTP:lws_http_serve: %.*s\n",
                        static_cast<int>(path.size()), path.data());
@@ -302,6 +311,7 @@ int callback_http(lws* wsi, lws_callback_reasons reason, void* user, void* in, s
             }
             // A refused handshake gets its 403 here; the library then ends the connection.
             if (RequestSourceAllowed(wsi)) {
+                AwaitUpgradedPeer(wsi, static_cast<const char*>(in));
                 return 0;
             }
             return WriteHeaders(wsi, HTTP_STATUS_FORBIDDEN, {}, 0) ? 1 : -1;

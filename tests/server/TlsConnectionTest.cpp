@@ -286,18 +286,28 @@ TEST_F(TlsConnections, RepliesTheirPeerDoesNotTakeHoldTheServerBriefly) {
     }
 }
 
-// Sixteen connections that finish their handshake and send nothing hold every header table; they
-// are closed as silent plain ones are, long before the library's step time-out of 180 s, and a
-// fresh client waiting meanwhile is answered.
+// Sixteen connections that finish their handshake and send nothing more hold every header table;
+// they are closed as silent plain ones are, long before the library's step time-out of 180 s, and
+// a fresh client waiting meanwhile is answered. An upgrade to HTTP/2, after which the library waits
+// for the peer's preface with no time-out at all, is such a handshake too.
 TEST_F(TlsConnections, SilentAfterTheirHandshakeAreClosedAndAFreshClientIsAnswered) {
-    std::vector<std::unique_ptr<LoopbackStream>> silent;
-    for (int i = 0; i < 16; ++i) {
-        silent.push_back(Connect(Transport::Tls));
-        ASSERT_TRUE(silent.back());
-    }
-    EXPECT_TRUE(EchoAnswered(10s));
-    for (const auto& stream : silent) {
-        EXPECT_TRUE(stream->WaitForEnd(5s));
+    const std::pair<const char*, std::string> handshakes[] = {
+        {"TLS", ""},
+        {"TLS, then HTTP/2",
+         Request("GET / HTTP/1.1\r\nConnection: Upgrade, HTTP2-Settings\r\nUpgrade: h2c\r\n"
+                 "HTTP2-Settings: AAMAAABkAAQAoAAAAAIAAAAA\r\n")},
+    };
+    for (const auto& [name, upgrade] : handshakes) {
+        std::vector<std::unique_ptr<LoopbackStream>> silent;
+        for (int i = 0; i < 16; ++i) {
+            silent.push_back(Connect(Transport::Tls));
+            ASSERT_TRUE(silent.back()) << name;
+            ASSERT_TRUE(upgrade.empty() || silent.back()->Send(upgrade)) << name;
+        }
+        EXPECT_TRUE(EchoAnswered(10s)) << name;
+        for (const auto& stream : silent) {
+            EXPECT_TRUE(stream->WaitForEnd(5s)) << name;
+        }
     }
 }
 
