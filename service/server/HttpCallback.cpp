@@ -1,6 +1,7 @@
 #include "server/HttpCallback.h"
 
 #include <openssl/ssl.h>
+#include <strings.h>
 
 #include <array>
 #include <charconv>
@@ -14,6 +15,7 @@
 #include "base/DebugOutput.h"
 #include "server/LwsWrite.h"
 #include "server/RequestSource.h"
+#include "server/ServerContext.h"
 #include "server/ServerHost.h"
 #include "server/TlsConnection.h"
 
@@ -43,8 +45,13 @@ constexpr lws_usec_t kLastTurnUs = 100 * LWS_US_PER_MS;
 constexpr std::string_view kEchoRequest = "Echo_Echo";
 constexpr std::string_view kEchoReply = "XHR_ECHO_OK";
 
-// The verdict of a callback whose transaction is over: -1 when the library says to close.
+// The verdict of a callback whose transaction is over: -1 when the library says to close. A reply
+// that the socket has not taken whole holds the transaction open; it is due within the keep-alive
+// idle time, as the peer's next request would be.
 int CompleteTransaction(lws* wsi) {
+    if (lws_partial_buffered(wsi) != 0) {
+        lws_set_timeout(wsi, PENDING_TIMEOUT_HTTP_CONTENT, kKeepAliveSeconds);
+    }
     return lws_http_transaction_completed(wsi) != 0 ? -1 : 0;
 }
 
@@ -197,6 +204,14 @@ int OnBodyDeadline(lws* wsi, HttpSessionData& session) {
     return -1;
 }
 
+// After an upgrade to HTTP/2 the library waits for the peer's preface with no time-out, holding
+// the header table: the preface is due within the header time-out.
+void AwaitUpgradedPeer(lws* wsi, const char* protocol) {
+    if (protocol != nullptr && strcasecmp(protocol, "h2c") == 0) {
+        lws_set_timeout(wsi, PENDING_TIMEOUT_HOLDING_AH, kHeaderTimeoutSeconds);
+    }
+}
+
 int OnRequest(lws* wsi, HttpSessionData& session, std::string_view path) {
     TraceServerMessage("callback_http :LWS_CALLBACK_HTTP:lws_http_serve: %.*s\n",
                        static_cast<int>(path.size()), path.data());
@@ -296,6 +311,7 @@ int callback_http(lws* wsi, lws_callback_reasons reason, void* user, void* in, s
             }
             // A refused handshake gets its 403 here; the library then ends the connection.
             if (RequestSourceAllowed(wsi)) {
+                AwaitUpgradedPeer(wsi, static_cast<const char*>(in));
                 return 0;
             }
             return WriteHeaders(wsi, HTTP_STATUS_FORBIDDEN, {}, 0) ? 1 : -1;
@@ -311,6 +327,9 @@ int callback_http(lws* wsi, lws_callback_reasons reason, void* user, void* in, s
             }
             return 0;
         case LWS_CALLBACK_TIMER:
+            if (TlsShutdownBegun(wsi)) {
+                return -1;
+            }
             if (user == nullptr) {  // no request yet: the turn after a TLS handshake
                 StartHeaderDeadline(wsi);
                 return 0;

@@ -7,8 +7,10 @@
 
 #include "base/DebugOutput.h"
 #include "server/LwsWrite.h"
+#include "server/ServerContext.h"
 #include "server/ServerHost.h"
 #include "server/ServerLog.h"
+#include "server/TlsConnection.h"
 
 namespace {
 
@@ -18,13 +20,15 @@ constexpr std::size_t kWaitingRequests = 2;
 
 // Drops what a connection sent and has it closed with `status` on its next writable callback: the
 // library does not close from a receive callback while it still inflates. Nothing of the
-// connection is dispatched any more.
+// connection is dispatched any more. Its close is due within the header time-out, even where the
+// peer takes nothing more: the timer then ends it.
 int RefuseMessage(lws* wsi, SecuritySessionData& session, lws_close_status status) {
     session.message.clear();
     session.requests.clear();
     session.refusal = status;
     lws_rx_flow_control(wsi, 0);
     lws_callback_on_writable(wsi);
+    lws_set_timer_usecs(wsi, static_cast<lws_usec_t>(kHeaderTimeoutSeconds) * LWS_US_PER_SEC);
     return 0;
 }
 
@@ -75,6 +79,18 @@ int OnChunk(lws* wsi, SecuritySessionData& session, const char* data, std::size_
         session.readingPaused = true;
     }
     lws_callback_on_writable(wsi);
+    return 0;
+}
+
+// The timer runs only for a connection being closed: the turn after its close_notify, or the end of
+// the time a refusal has to close it. A time-out closes it without a flush or a closing handshake.
+int OnTimer(lws* wsi, const SecuritySessionData* session) {
+    if (TlsShutdownBegun(wsi)) {
+        return -1;
+    }
+    if (session != nullptr && session->refusal != LWS_CLOSE_STATUS_NOSTATUS) {
+        lws_set_timeout(wsi, PENDING_TIMEOUT_CLOSE_SEND, LWS_TO_KILL_ASYNC);
+    }
     return 0;
 }
 
@@ -150,6 +166,8 @@ int callback_DADA_SecurityFunc(lws* wsi, lws_callback_reasons reason, void* user
                 SecuritySessionSlot::From(user)->Close();
             }
             return 0;
+        case LWS_CALLBACK_TIMER:
+            return OnTimer(wsi, SessionRecord<SecuritySessionData>(user));
         default:
             return 0;
     }

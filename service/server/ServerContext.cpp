@@ -49,6 +49,7 @@ lws_context_creation_info CreationInfo() {
     info.max_http_header_pool = kHeaderPool;
     info.timeout_secs = kStepTimeoutSeconds;
     info.timeout_secs_ah_idle = kHeaderTimeoutSeconds;
+    info.keepalive_timeout = kKeepAliveSeconds;
     // The end of each TLS handshake is reported, so that the connection can be held to the
     // limits of a plain one from there on.
     info.ssl_info_event_mask = SSL_CB_HANDSHAKE_DONE;

@@ -21,6 +21,9 @@ inline constexpr const char* kCaCertificateFile = "cacert.pem";
 // long, so that a few silent or slow clients cannot hold the whole pool.
 inline constexpr int kHeaderTimeoutSeconds = 2;
 
+// A connection between requests, or whose reply its peer has not taken, is closed after this long.
+inline constexpr int kKeepAliveSeconds = 5;
+
 // The server's context, with `host` as what its callbacks reach, and no listener yet. Null when
 // the library cannot start.
 LwsContext CreateServerContext(ServerHost& host);

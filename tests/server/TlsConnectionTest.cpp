@@ -1,18 +1,23 @@
 // TLS connections held to the limits of plain ones: silent ones are closed like silent plain
-// ones, and ones whose peer has gone are closed without further writes. Real TLS on loopback.
+// ones, ones whose peer has gone are closed without further writes, and ones the service ends or
+// whose replies are not taken hold nothing of the server for long. Real TLS on loopback.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "support/RawHttp.h"
 #include "support/ServerFixture.h"
+#include "support/WebSocketClient.h"
 
 namespace {
 
@@ -35,9 +40,8 @@ std::size_t OpenFiles() {
     return count;
 }
 
-// Waits until no more files are open than `count`; false when they are not within the patience.
-bool OpenFilesBackTo(std::size_t count, std::chrono::milliseconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
+// Waits until no more files are open than `count`; false when they are not by the deadline.
+bool OpenFilesBackTo(std::size_t count, std::chrono::steady_clock::time_point deadline) {
     while (OpenFiles() > count) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
@@ -45,6 +49,36 @@ bool OpenFilesBackTo(std::size_t count, std::chrono::milliseconds patience) {
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+bool OpenFilesBackTo(std::size_t count, std::chrono::milliseconds patience) {
+    return OpenFilesBackTo(count, std::chrono::steady_clock::now() + patience);
+}
+
+// The server's end of a client's connection, among this process's sockets; -1 when none is.
+int ServerEndOf(const LoopbackStream& client) {
+    sockaddr_in clientAddress{};
+    sockaddr_in serverAddress{};
+    socklen_t size = sizeof(clientAddress);
+    getsockname(client.Descriptor(), reinterpret_cast<sockaddr*>(&clientAddress), &size);
+    size = sizeof(serverAddress);
+    getpeername(client.Descriptor(), reinterpret_cast<sockaddr*>(&serverAddress), &size);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        const int fd = std::stoi(entry.path().filename().string());
+        sockaddr_in local{};
+        sockaddr_in peer{};
+        socklen_t length = sizeof(local);
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0 ||
+            local.sin_family != AF_INET || local.sin_port != serverAddress.sin_port) {
+            continue;
+        }
+        length = sizeof(peer);
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+            peer.sin_port == clientAddress.sin_port) {
+            return fd;
+        }
+    }
+    return -1;
 }
 
 class TlsConnections : public ::testing::Test {
@@ -66,21 +100,214 @@ protected:
         return response && response->body == "XHR_ECHO_OK";
     }
 
+    // A TLS connection; with a WebSocket handshake given, switched to the WebSocket protocol.
+    std::unique_ptr<LoopbackStream> OpenTls(const std::string& upgrade) {
+        auto stream = Connect(Transport::Tls);
+        std::string head;
+        if (stream && !upgrade.empty() &&
+            (!stream->Send(upgrade) || !stream->ReadUntil("\r\n\r\n", head) ||
+             !head.starts_with("HTTP/1.1 101"))) {
+            return nullptr;
+        }
+        return stream;
+    }
+
+    // A TLS client's "GetAPIVersion", answered within the time-out.
+    bool FreshTlsClientAnswered(LoopbackStream::Timeout timeout) {
+        const auto start = std::chrono::steady_clock::now();
+        auto fresh = Connect(Transport::Tls);
+        if (!fresh || !fresh->Send(PostRequest("GetAPIVersion"))) {
+            return false;
+        }
+        const auto left = std::chrono::duration_cast<LoopbackStream::Timeout>(
+            timeout - (std::chrono::steady_clock::now() - start));
+        const auto response = ReadResponse(*fresh, left);
+        return response && response->body.starts_with("GetAPIVersion||0||");
+    }
+
     RunningServer server;
 };
 
-// Sixteen connections that finish their handshake and send nothing hold every header table; they
-// are closed as silent plain ones are, long before the library's step time-out of 180 s, and a
-// fresh client waiting meanwhile is answered.
-TEST_F(TlsConnections, SilentAfterTheirHandshakeAreClosedAndAFreshClientIsAnswered) {
-    std::vector<std::unique_ptr<LoopbackStream>> silent;
-    for (int i = 0; i < 16; ++i) {
-        silent.push_back(Connect(Transport::Tls));
-        ASSERT_TRUE(silent.back());
+// A path on which the service ends a connection: what a client sends, what it is answered, and
+// when the service ends the connection after the request.
+struct Ending {
+    const char* name;
+    std::string upgrade;  // a WebSocket handshake, answered before the request is sent; or none
+    std::string request;
+    int status;  // 0: closed without an answer
+    std::chrono::seconds endsAfter;
+    int clients;
+};
+
+// How the held clients behave once they have sent their request: read nothing and answer
+// nothing, or read the answer and the close_notify and answer it.
+enum class Peer { Silent, Polite };
+
+struct EndingCase {
+    Ending ending;
+    Peer peer;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) {
+    *out << c.ending.name << (c.peer == Peer::Silent ? ", silent peers" : ", polite peers");
+}
+
+std::string Request(std::string_view head, std::string_view body = {}) {
+    return std::string(head) + "Host: 127.0.0.1\r\n\r\n" + std::string(body);
+}
+
+// A WebSocket handshake for the service's protocol, with `headers` added.
+std::string Upgrade(std::string_view headers = {}) {
+    return Request("GET / HTTP/1.1\r\n" + std::string(headers) +
+                   "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+                   "Sec-WebSocket-Protocol: RUZO-Security-protocol\r\n");
+}
+
+const Ending kEndings[] = {
+    {"Forbidden", "",
+     Request("POST / HTTP/1.1\r\nOrigin: https://foreign.example\r\nContent-Type: text/plain\r\n"
+             "Content-Length: 13\r\n",
+             "GetAPIVersion"),
+     403, 0s, 16},
+    {"LengthRequired", "", Request("POST / HTTP/1.1\r\nContent-Type: text/plain\r\n"), 411, 0s, 16},
+    {"TooLarge", "",
+     Request("POST / HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 2000000\r\n"), 413, 0s,
+     16},
+    {"BodyDeadline", "",
+     Request("POST / HTTP/1.1\r\nContent-Type: text/plain\r\nContent-Length: 100\r\n", "GetAPI"), 0,
+     5s, 16},
+    {"GetWithBodyType", "", Request("GET / HTTP/1.1\r\nContent-Type: text/plain\r\n"), 0, 0s, 16},
+    {"KeepAliveIdle", "", PostRequest("Echo_Echo"), 200, 5s, 64},
+    {"WebSocketOfForeignOrigin", "", Upgrade("Origin: https://foreign.example\r\n"), 403, 0s, 16},
+    {"WebSocketClosedByItsPeer", Upgrade(),
+     WebSocketClient::EncodeFrame(WebSocketClient::kClose, true, "\x03\xe8"), 0, 0s, 16},
+    {"WebSocketTextNotUtf8", Upgrade(),
+     WebSocketClient::EncodeFrame(WebSocketClient::kText, true, "GetAPIVersion\xff"), 0, 0s, 16},
+};
+
+std::vector<EndingCase> EndingCases() {
+    std::vector<EndingCase> cases;
+    for (const Ending& ending : kEndings) {
+        cases.push_back({ending, Peer::Silent});
+        cases.push_back({ending, Peer::Polite});
     }
-    EXPECT_TRUE(EchoAnswered(10s));
-    for (const auto& stream : silent) {
-        EXPECT_TRUE(stream->WaitForEnd(5s));
+    return cases;
+}
+
+class EndedConnections : public TlsConnections, public ::testing::WithParamInterface<EndingCase> {};
+
+// A connection the service ends is gone at once, whatever its peer does: the service sends its
+// close_notify and does not wait for the peer's. Held clients that read nothing take neither a
+// header table nor a descriptor of the server, a fresh client is answered, and the server idles;
+// clients that read to the end find the answer and the close_notify.
+TEST_P(EndedConnections, HoldNothingOfTheServer) {
+    const Ending& ending = GetParam().ending;
+    const bool polite = GetParam().peer == Peer::Polite;
+    const std::size_t openBefore = OpenFiles();
+    std::vector<std::unique_ptr<LoopbackStream>> held;
+    for (int i = 0; i < ending.clients; ++i) {
+        held.push_back(OpenTls(ending.upgrade));
+        ASSERT_TRUE(held.back());
+        ASSERT_TRUE(held.back()->Send(ending.request));
+    }
+    const auto ended = std::chrono::steady_clock::now() + ending.endsAfter;
+    std::this_thread::sleep_until(ended);
+    EXPECT_TRUE(FreshTlsClientAnswered(5s));
+    if (polite) {
+        for (const auto& stream : held) {
+            if (ending.status != 0) {
+                const auto response = ReadResponse(*stream, 5s);
+                ASSERT_TRUE(response);
+                EXPECT_EQ(response->status, ending.status);
+            }
+            EXPECT_TRUE(stream->ReadToCloseNotify(5s));
+        }
+    }
+    EXPECT_TRUE(OpenFilesBackTo(openBefore + held.size(), ended + 5s))
+        << OpenFiles() << " open, " << openBefore << " before and " << held.size() << " held";
+    const auto cpuBefore = ProcessCpuTime();
+    std::this_thread::sleep_for(2s);
+    EXPECT_LT(ProcessCpuTime() - cpuBefore, 100ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, EndedConnections, ::testing::ValuesIn(EndingCases()),
+                         [](const auto& info) {
+                             return std::string(info.param.ending.name) +
+                                    (info.param.peer == Peer::Silent ? "_Silent" : "_Polite");
+                         });
+
+// A reply that its peer does not take holds the connection, and its header table, no longer than
+// the keep-alive idle time. A WebSocket refused behind such a reply is gone within the header
+// time-out, although its close cannot be written.
+TEST_F(TlsConnections, RepliesTheirPeerDoesNotTakeHoldTheServerBriefly) {
+    // An unknown word is answered with itself: a reply of over 1 MB, which the server's socket
+    // cannot take whole once its buffer is small.
+    const std::string word(1'000'000, 'A');
+    struct Case {
+        const char* name;
+        std::string upgrade;
+        std::string first;
+        std::string next;  // sent once the reply is stuck
+        std::chrono::seconds bound;
+    };
+    const Case cases[] = {
+        {"a POST's reply", "", PostRequest(word), "", 5s},
+        {"a WebSocket reply, then text that is not UTF-8", Upgrade(),
+         WebSocketClient::EncodeFrame(WebSocketClient::kText, true, word),
+         WebSocketClient::EncodeFrame(WebSocketClient::kText, true, "\xff"), 2s},
+    };
+    for (const Case& c : cases) {
+        const std::size_t openBefore = OpenFiles();
+        std::vector<std::unique_ptr<LoopbackStream>> held;
+        for (int i = 0; i < 16; ++i) {
+            held.push_back(OpenTls(c.upgrade));
+            ASSERT_TRUE(held.back()) << c.name;
+            const int serverEnd = ServerEndOf(*held.back());
+            ASSERT_GE(serverEnd, 0) << c.name;
+            // The server's socket takes little, as one whose peer has read nothing for long.
+            const int small = 65536;
+            setsockopt(serverEnd, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
+            ASSERT_TRUE(held.back()->Send(c.first)) << c.name;
+        }
+        std::this_thread::sleep_for(500ms);
+        for (const auto& stream : held) {
+            ASSERT_TRUE(c.next.empty() || stream->Send(c.next)) << c.name;
+        }
+        const auto given = std::chrono::steady_clock::now() + c.bound;
+        std::this_thread::sleep_until(given);
+        EXPECT_TRUE(FreshTlsClientAnswered(5s)) << c.name;
+        EXPECT_TRUE(OpenFilesBackTo(openBefore + held.size(), given + 1s))
+            << c.name << ": " << OpenFiles() << " open, " << openBefore << " before and "
+            << held.size() << " held";
+        const auto cpuBefore = ProcessCpuTime();
+        std::this_thread::sleep_for(2s);
+        EXPECT_LT(ProcessCpuTime() - cpuBefore, 100ms) << c.name;
+    }
+}
+
+// Sixteen connections that finish their handshake and send nothing more hold every header table;
+// they are closed as silent plain ones are, long before the library's step time-out of 180 s, and
+// a fresh client waiting meanwhile is answered. An upgrade to HTTP/2, after which the library waits
+// for the peer's preface with no time-out at all, is such a handshake too.
+TEST_F(TlsConnections, SilentAfterTheirHandshakeAreClosedAndAFreshClientIsAnswered) {
+    const std::pair<const char*, std::string> handshakes[] = {
+        {"TLS", ""},
+        {"TLS, then HTTP/2",
+         Request("GET / HTTP/1.1\r\nConnection: Upgrade, HTTP2-Settings\r\nUpgrade: h2c\r\n"
+                 "HTTP2-Settings: AAMAAABkAAQAoAAAAAIAAAAA\r\n")},
+    };
+    for (const auto& [name, upgrade] : handshakes) {
+        std::vector<std::unique_ptr<LoopbackStream>> silent;
+        for (int i = 0; i < 16; ++i) {
+            silent.push_back(Connect(Transport::Tls));
+            ASSERT_TRUE(silent.back()) << name;
+            ASSERT_TRUE(upgrade.empty() || silent.back()->Send(upgrade)) << name;
+        }
+        EXPECT_TRUE(EchoAnswered(10s)) << name;
+        for (const auto& stream : silent) {
+            EXPECT_TRUE(stream->WaitForEnd(5s)) << name;
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <openssl/x509v3.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include "support/LoopbackPorts.h"
@@ -21,6 +22,15 @@ int ConnectSocket(int port) {
         setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
     }
     return fd;
+}
+
+// A receive time-out of zero waits for good.
+void SetReceiveTimeout(int fd, std::chrono::milliseconds timeout) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+    const timeval value{
+        seconds.count(),
+        std::chrono::duration_cast<std::chrono::microseconds>(timeout - seconds).count()};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &value, sizeof(value));
 }
 
 int RemainingMs(std::chrono::steady_clock::time_point deadline) {
@@ -55,9 +65,15 @@ std::unique_ptr<LoopbackStream> LoopbackStream::Connect(int port, Transport tran
     stream->ssl_.reset(SSL_new(context));
     SSL* ssl = stream->ssl_.get();
     if (ssl == nullptr || X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), "127.0.0.1") != 1 ||
-        SSL_set_fd(ssl, stream->socket_) != 1 || SSL_connect(ssl) != 1) {
+        SSL_set_fd(ssl, stream->socket_) != 1) {
         return nullptr;
     }
+    // The handshake waits for the server at most the default time-out.
+    SetReceiveTimeout(stream->socket_, kDefaultTimeout);
+    if (SSL_connect(ssl) != 1) {
+        return nullptr;
+    }
+    SetReceiveTimeout(stream->socket_, Timeout{0});
     return stream;
 }
 
@@ -145,6 +161,15 @@ bool LoopbackStream::SomethingArrives(Timeout timeout) {
             return false;
         }
     }
+    return true;
+}
+
+bool LoopbackStream::ReadToCloseNotify(Timeout timeout) {
+    if (!ssl_ || !WaitForEnd(timeout) ||
+        (SSL_get_shutdown(ssl_.get()) & SSL_RECEIVED_SHUTDOWN) == 0) {
+        return false;
+    }
+    SSL_shutdown(ssl_.get());
     return true;
 }
 

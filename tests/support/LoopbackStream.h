@@ -29,6 +29,8 @@ public:
     LoopbackStream& operator=(const LoopbackStream&) = delete;
 
     bool Send(std::string_view bytes);
+    // The connection's socket, for what a test reads of it from the kernel.
+    int Descriptor() const { return socket_; }
 
     // Reads up to and including `delimiter` into `out`; false on time-out or end of stream.
     bool ReadUntil(std::string_view delimiter, std::string& out, Timeout timeout = kDefaultTimeout);
@@ -38,6 +40,10 @@ public:
     bool WaitForEnd(Timeout timeout = kDefaultTimeout);
     // True when some bytes arrive within the time-out (they stay buffered).
     bool SomethingArrives(Timeout timeout);
+    // Reads until the peer ends the connection, as a polite TLS client does: true when it ended
+    // with a close_notify within the time-out, which is then answered with one of ours. The
+    // socket stays open.
+    bool ReadToCloseNotify(Timeout timeout = kDefaultTimeout);
 
     enum class Close { Plain, Reset };
     // Ends a TLS connection as scanners do: takes the session tickets of TLS 1.3, sends the
