@@ -1,6 +1,7 @@
 // The service: a tray application of the user's desktop session that serves the bank's page on
 // loopback until it is closed from its tray menu, or by SIGINT or SIGTERM.
 #include <cstdlib>
+#include <optional>
 
 #include "qt/GuiApplication.h"
 #include "qt/QtWindowHost.h"
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
     platform::QtWindowHost windows;
     const platform::ScopedWindowHost useWindows(windows);
 #ifdef ATM_TEST_HOOKS
-    const DriverHook driver(windows);
+    // Started once this process is the session's instance: a second start ends without a word.
+    std::optional<DriverHook> driver;
 #endif
 
     // Built in this order and ended in the reverse one: the session state is torn down (the card
@@ -42,6 +44,9 @@ int main(int argc, char** argv) {
     CTrayNotifyIcon trayIcon;
     ShellOptions options;
     options.server.logLevel = LogLevel(options.server.logLevel);
+#ifdef ATM_TEST_HOOKS
+    options.firstInstanceStarted = [&driver, &windows] { driver.emplace(windows); };
+#endif
     CPOSTMainApp application(gui, trayIcon, options);
     {
         CATMUtility state;

@@ -46,6 +46,9 @@ BOOL CPOSTMainApp::InitInstance(CATMUtility& state) {
     if (!IsFirstInstance()) {
         return FALSE;
     }
+    if (options_.firstInstanceStarted) {
+        options_.firstInstanceStarted();
+    }
     RunAddCertsScript();
     if (const auto icon = resources::FindResourceData("ICON", resources::kTrayIcon)) {
         gui_.SetWindowIcon(*icon);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,9 @@ struct ShellOptions {
     ServerOptions server;
     // The folder of "AddCA/addcerts.sh"; empty: the executable's.
     std::filesystem::path programFolder;
+    // Called on the GUI thread once this process holds the instance lock, before the certificate
+    // script; a second instance never calls it.
+    std::function<void()> firstInstanceStarted;
 };
 
 // The application: one instance per user session, the certificate script, the version window
@@ -43,10 +47,11 @@ public:
     CPOSTMainApp& operator=(const CPOSTMainApp&) = delete;
 
     // Runs the application to its end and returns FALSE. A second instance of the session
-    // returns at once. Otherwise: the certificate script, then the version window until the
-    // application is closed (tray command 40003, Esc in the version window, Close), then the
-    // server's stop: the stop flag set, the open dialogs of a running command ended through their
-    // cancel path, and the GUI's events handled until the server thread has ended.
+    // returns at once. Otherwise: the options' first-instance call, the certificate script, then
+    // the version window until the application is closed (tray command 40003, Esc in the version
+    // window, Close), then the server's stop: the stop flag set, the open dialogs of a running
+    // command ended through their cancel path, and the GUI's events handled until the server thread
+    // has ended.
     BOOL InitInstance(CATMUtility& state);
 
     // Ends the application as the tray's close command does; any thread. The stop signals come

@@ -103,6 +103,16 @@ TEST_F(DriverHook, SigtermWhileTheConfirmationIsOpenAnswers8990AndRemovesTheSock
     EXPECT_EQ(Drive("shown").status, 2);
 }
 
+// A second start in the session, with the same socket named, ends at once without a word and
+// leaves the socket to the first.
+TEST_F(DriverHook, ASecondStartEndsSilentlyAndLeavesTheSocketToTheFirst) {
+    ServiceProcess second(program, desktop->Display(), session.Path(),
+                          {{"ATM_DRIVER_SOCKET", socket.string()}});
+    EXPECT_EQ(second.Process().Wait(seconds(10)), 0);
+    EXPECT_EQ(second.Output(), "");
+    EXPECT_EQ(Drive("shown").status, 0) << service->Output();
+}
+
 TEST_F(DriverHook, AFrequentAccountListConfirmedAnswersItSealed) {
     const BankPeer& peer = DevelopmentPeer();
     const std::string iv = "Req-IV-16-bytes!";
