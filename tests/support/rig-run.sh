@@ -14,14 +14,21 @@ set -uo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
 source "$ROOT/scripts/lib/card_rig.sh"
 
+# A step of the rig's set-up: one that fails fails the rig, saying which.
+rig_step() {
+    "$@" && return 0
+    echo "rig-run.sh: the rig cannot be set up: $* failed" >&2
+    return 1
+}
+
 # Inside the rig's namespaces, as their first process: ends with the test.
 run_inside() {
     local state="$1" user="$2" bare="$3"
     shift 3
     : >"$state/entered"
     ip link set lo up
-    mkdir -p "$PCSCD_RUN_DIR"
-    mount -t tmpfs -o mode=0755 tmpfs "$PCSCD_RUN_DIR"
+    rig_step mkdir -p "$PCSCD_RUN_DIR" || return 1
+    rig_step mount -t tmpfs -o mode=0755 tmpfs "$PCSCD_RUN_DIR" || return 1
     private_tmp "$state" "$@" || return 1
     [ -n "$bare" ] || start_rig_pcscd "$state" || return 1
     local drop=()
@@ -47,15 +54,19 @@ private_tmp() {
             esac
         done
     done
-    exec {machine_tmp}</tmp
-    mount -t tmpfs -o mode=1777 tmpfs /tmp
+    if ! exec {machine_tmp}</tmp; then
+        echo "rig-run.sh: the rig cannot be set up: the machine's /tmp does not open" >&2
+        return 1
+    fi
+    rig_step mount -t tmpfs -o mode=1777 tmpfs /tmp || return 1
     for entry in "${!kept[@]}"; do
         if [ -d "/proc/self/fd/$machine_tmp/$entry" ]; then
-            mkdir "/tmp/$entry"
+            rig_step mkdir "/tmp/$entry" || return 1
         else
-            : >"/tmp/$entry"
+            rig_step touch "/tmp/$entry" || return 1
         fi
-        mount --no-canonicalize --rbind "/proc/self/fd/$machine_tmp/$entry" "/tmp/$entry"
+        rig_step mount --no-canonicalize --rbind "/proc/self/fd/$machine_tmp/$entry" "/tmp/$entry" ||
+            return 1
     done
     exec {machine_tmp}<&-
     # The working folder again through the new /tmp.

@@ -127,7 +127,8 @@ TEST(EnvelopeTools, ChallengeAnswerOpensWithTheChunksOption) {
     ASSERT_FALSE(answer.empty());
     const ToolRun opened = OpenEnvelope({"--chunks", answer});
     EXPECT_EQ(opened.status, 0);
-    EXPECT_EQ(opened.output.size(), 73u);
-    EXPECT_EQ(opened.output.substr(29),
-              GetBuildSettings().ChallengeToken + GetBuildSettings().ChallengeSuffix);
+    const CCryptUtil crypt;
+    EXPECT_EQ(opened.output, crypt.MacWithKey("0123456789", crypt.NEWCR) +
+                                 GetBuildSettings().ChallengeToken +
+                                 GetBuildSettings().ChallengeSuffix + "\n");
 }

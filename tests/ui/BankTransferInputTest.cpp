@@ -547,6 +547,8 @@ TEST_F(BankTransferInput, AListEntryNeedsABankCodeOfThreeDigits) {
         {&k198, kAgreedCombo, "0123456789012", nullptr, ""},
         {&k198, kAgreedCombo, "0123456789012$8", nullptr, ""},
         {&k198, kAgreedCombo, "0123456789012$812", "81200000", "0123456789012"},
+        {&k198, kAgreedCombo, CStringToBig5(u"0123456789012$812 台新"), "81200000",
+         "0123456789012"},
         {&k198, kCommonCombo, "8$x", nullptr, ""},
         {&k198, kCommonCombo, "ab0123456789012$x", nullptr, ""},
         {&k198, kCommonCombo, "8120123456789012$x", "81200000", "0123456789012"},

@@ -88,6 +88,8 @@ TEST(TransferLists, ItemsAndTheirAccounts) {
               CString(u"700-12345690000001-房東") + CString(u' ', 76));
     EXPECT_EQ(CommonItem(u"房東"), CString(u"--房東") + CString(u' ', 76));
     EXPECT_EQ(CardAgreedItem(u"81200001234567890123456"), u"812-234567890123456");
+    EXPECT_EQ(BankAgreedItem(u"0123456789012$812 台新"),
+              CString(u"812 台新 0123456789012") + CString(u' ', 60));
 
     struct Case {
         std::optional<ListAccount> (*accountOf)(const CString&);
@@ -108,13 +110,14 @@ TEST(TransferLists, ItemsAndTheirAccounts) {
         {CommonAccountOf, CommonItem(u"8$x"), std::nullopt, std::nullopt},
         {CommonAccountOf, CommonItem(u"ab0123456789012$x"), std::nullopt, std::nullopt},
         {CommonAccountOf, CommonItem(u"8-1234$x"), std::nullopt, std::nullopt},
-        {BankAgreedAccountOf, BankAgreedItem(u"0123456789012$812台新銀行"), CString(u"812"),
+        {BankAgreedAccountOf, u"0123456789012$812台新銀行", CString(u"812"),
          CString(u"0123456789012")},
-        {BankAgreedAccountOf, BankAgreedItem(u"0123456789012$812"), CString(u"812"),
+        {BankAgreedAccountOf, u"0123456789012$812", CString(u"812"), CString(u"0123456789012")},
+        {BankAgreedAccountOf, u"0123456789012$812 台新", CString(u"812"),
          CString(u"0123456789012")},
-        {BankAgreedAccountOf, BankAgreedItem(u"0123456789012"), std::nullopt, std::nullopt},
-        {BankAgreedAccountOf, BankAgreedItem(u"0123456789012$8"), std::nullopt, std::nullopt},
-        {BankAgreedAccountOf, BankAgreedItem(u"0123456789012$台新812"), std::nullopt, std::nullopt},
+        {BankAgreedAccountOf, u"0123456789012", std::nullopt, std::nullopt},
+        {BankAgreedAccountOf, u"0123456789012$8", std::nullopt, std::nullopt},
+        {BankAgreedAccountOf, u"0123456789012$台新812", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         const auto found = c.accountOf(c.item);

@@ -1,7 +1,8 @@
 // Opens what the service seals for the bank host, with the bank's private key:
 //   open-envelope PRIVATE_KEY [SEALED]          a sealed message: its text, then whether its MAC
 //                                               line is right
-//   open-envelope PRIVATE_KEY --chunks [TEXT]   RSA chunks (a challenge answer): their plaintext
+//   open-envelope PRIVATE_KEY --chunks [TEXT]   RSA chunks (a challenge answer), each ended by
+//                                               "%": their plaintext and a line end
 // The sealed text comes from the argument or, without one, from standard input.
 #include <iostream>
 #include <iterator>
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
             std::cerr << "open-envelope: the chunks do not decrypt with this key\n";
             return kFailed;
         }
-        std::cout << *plaintext;
+        std::cout << *plaintext << '\n';
         return 0;
     }
     const auto envelope = peer.OpenEnvelope(input);

@@ -731,8 +731,15 @@ std::optional<transfer_lists::ListAccount> TransferInputDialog::AgreedAccountOf(
     switch (variant.agreedFormat) {
         case AgreedFormat::Page:
             return transfer_lists::AgreedAccountOf(item);
-        case AgreedFormat::PageBank:
-            return transfer_lists::BankAgreedAccountOf(item);
+        case AgreedFormat::PageBank: {
+            // The shown text does not tell the account from a bank name with blanks: the entry
+            // does. The combo holds every entry in its order, after the placeholder.
+            const int entry = agreedCombo.GetCurSel() - 1;
+            if (entry < 0 || entry >= int(agreedList.size())) {
+                return std::nullopt;
+            }
+            return transfer_lists::BankAgreedAccountOf(agreedList[std::size_t(entry)]);
+        }
         case AgreedFormat::Card:
         case AgreedFormat::CardOwnBank:
             return transfer_lists::CardAgreedAccountOf(item);

@@ -69,16 +69,16 @@ CString BankAgreedItem(const CString& entry) {
     return Padded(bank + u" " + account, kPlaceholderBlanks);
 }
 
-std::optional<ListAccount> BankAgreedAccountOf(const CString& item) {
-    CString text = item;
-    text.TrimRight(u" ");
-    const int blank = text.Find(u' ');
-    if (blank < 0 || !IsBankCode(text.Left(3))) {
+std::optional<ListAccount> BankAgreedAccountOf(const CString& entry) {
+    const int dollar = entry.Find(u'$');
+    if (dollar < 0) {
         return std::nullopt;
     }
-    const CString rest = text.Mid(blank + 1);
-    const int next = rest.Find(u' ');
-    return ListAccount{text.Left(3), next < 0 ? rest : rest.Left(next)};
+    const CString bank = entry.Mid(dollar + 1).Left(3);
+    if (!IsBankCode(bank)) {
+        return std::nullopt;
+    }
+    return ListAccount{bank, entry.Left(dollar)};
 }
 
 std::optional<ListAccount> CardAgreedAccountOf(const CString& item) {

@@ -41,10 +41,10 @@ std::optional<ListAccount> AgreedAccountOf(const CString& item);
 // first is not a bank code of three digits.
 std::optional<ListAccount> CommonAccountOf(const CString& item);
 
-// The bank code (the first three characters) and the account (the part after the first blank)
-// of an item of BankAgreedItem; none when the code is not three digits, as for an entry without
-// "$" or whose bank name does not begin with its code.
-std::optional<ListAccount> BankAgreedAccountOf(const CString& item);
+// The bank code (the first three characters of the bank name) and the account (the text before
+// the first "$") of an entry of the passbook-to-bank dialog; none without "$" or when the code is
+// not three digits.
+std::optional<ListAccount> BankAgreedAccountOf(const CString& entry);
 // The bank code and the account of an item of CardAgreedItem: the text before and after its
 // first "-".
 std::optional<ListAccount> CardAgreedAccountOf(const CString& item);
