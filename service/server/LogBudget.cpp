@@ -13,7 +13,7 @@ LogBudget::LogBudget(platform::Clock& clock, Figures errors, Figures lower)
       errors_{errors, Full(errors), clock.Now()},
       lower_{lower, Full(lower), clock.Now()} {}
 
-void LogBudget::Refill(Bucket& bucket, platform::Milliseconds now) const {
+void LogBudget::Refill(Bucket& bucket, platform::Milliseconds now) {
     if (now <= bucket.refilled) {
         return;
     }

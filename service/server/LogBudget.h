@@ -41,7 +41,7 @@ private:
         platform::Milliseconds refilled;
     };
 
-    void Refill(Bucket& bucket, platform::Milliseconds now) const;
+    static void Refill(Bucket& bucket, platform::Milliseconds now);
 
     platform::Clock& clock_;
     Bucket errors_;
