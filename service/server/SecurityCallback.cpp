@@ -1,7 +1,6 @@
 #include "server/SecurityCallback.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -120,6 +119,7 @@ int OnWritable(lws* wsi, SecuritySessionData& session) {
 }  // namespace
 
 void DumpHandshakeHeaders(lws* wsi) {
+    std::string dump;
     for (int n = 0; n < WSI_TOKEN_COUNT; ++n) {
         const auto token = static_cast<lws_token_indexes>(n);
         const unsigned char* name = lws_token_to_string(token);
@@ -127,15 +127,19 @@ void DumpHandshakeHeaders(lws* wsi) {
         if (name == nullptr || length < 1 || length > 255) {
             continue;
         }
-        const char* const label = reinterpret_cast<const char*>(name);
+        dump += "    ";
+        dump += reinterpret_cast<const char*>(name);
         if (IsCredentialHeader(token)) {  // its line shows "***" in place of the value
-            std::fprintf(stderr, "    %s = ***\n", label);
+            dump += " = ***\n";
             continue;
         }
         std::array<char, 256> value{};
         lws_hdr_copy(wsi, value.data(), static_cast<int>(value.size()), token);
-        std::fprintf(stderr, "    %s = %s\n", label, value.data());
+        dump += " = ";
+        dump += value.data();
+        dump += '\n';
     }
+    EmitServerLogLines(dump);
 }
 
 int callback_DADA_SecurityFunc(lws* wsi, lws_callback_reasons reason, void* user, void* in,

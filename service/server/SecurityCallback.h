@@ -34,5 +34,6 @@ int callback_DADA_SecurityFunc(lws* wsi, lws_callback_reasons reason, void* user
 
 // Writes the request headers of a new WebSocket connection (values of 1 to 255 bytes) to the
 // standard error stream, one "    name = value" line each; credentials (cookie, authorization,
-// proxy-authorization) are written as "***".
+// proxy-authorization) are written as "***". The lines come under the server log's budget, all of
+// them or none.
 void DumpHandshakeHeaders(lws* wsi);
