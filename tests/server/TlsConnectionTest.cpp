@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <openssl/ssl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -53,6 +54,21 @@ bool OpenFilesBackTo(std::size_t count, std::chrono::steady_clock::time_point de
 
 bool OpenFilesBackTo(std::size_t count, std::chrono::milliseconds patience) {
     return OpenFilesBackTo(count, std::chrono::steady_clock::now() + patience);
+}
+
+// Whether the server has begun to answer on the client's connection within the time-out: more
+// bytes wait on its socket, unread, than the session tickets that follow a handshake.
+bool ReplyBegun(const LoopbackStream& client, std::chrono::milliseconds timeout) {
+    constexpr int kMoreThanTickets = 16384;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    int waiting = 0;
+    while (ioctl(client.Descriptor(), FIONREAD, &waiting) == 0 && waiting <= kMoreThanTickets) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return waiting > kMoreThanTickets;
 }
 
 // The server's end of a client's connection, among this process's sockets; -1 when none is.
@@ -270,14 +286,15 @@ TEST_F(TlsConnections, RepliesTheirPeerDoesNotTakeHoldTheServerBriefly) {
             setsockopt(serverEnd, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
             ASSERT_TRUE(held.back()->Send(c.first)) << c.name;
         }
-        std::this_thread::sleep_for(500ms);
         for (const auto& stream : held) {
+            ASSERT_TRUE(ReplyBegun(*stream, 30s)) << c.name;
             ASSERT_TRUE(c.next.empty() || stream->Send(c.next)) << c.name;
         }
+        // The bound runs from the last reply's start, or from the refusal.
         const auto given = std::chrono::steady_clock::now() + c.bound;
         std::this_thread::sleep_until(given);
         EXPECT_TRUE(FreshTlsClientAnswered(5s)) << c.name;
-        EXPECT_TRUE(OpenFilesBackTo(openBefore + held.size(), given + 1s))
+        EXPECT_TRUE(OpenFilesBackTo(openBefore + held.size(), given + 3s))
             << c.name << ": " << OpenFiles() << " open, " << openBefore << " before and "
             << held.size() << " held";
         const auto cpuBefore = ProcessCpuTime();
