@@ -348,6 +348,10 @@ int callback_http(lws* wsi, lws_callback_reasons reason, void* user, void* in, s
                 return OnBodyComplete(wsi, *session);
             }
             return -1;
+        case LWS_CALLBACK_RAW_ADOPT:
+            // A CONNECT request turns the connection into a raw socket with no time-out: it is
+            // not served.
+            return -1;
         case LWS_CALLBACK_HTTP_WRITEABLE:
             lwsl_info("LWS_CALLBACK_HTTP_WRITEABLE\n");
             OutputDebugStringW(u"reason is LWS_CALLBACK_HTTP_WRITEABLE\n");

@@ -153,6 +153,7 @@ struct Ending {
     int status;  // 0: closed without an answer
     std::chrono::seconds endsAfter;
     int clients;
+    bool closeNotify = true;  // false: closed without a close_notify, as a request not served
 };
 
 // How the held clients behave once they have sent their request: read nothing and answer
@@ -200,6 +201,7 @@ const Ending kEndings[] = {
      WebSocketClient::EncodeFrame(WebSocketClient::kClose, true, "\x03\xe8"), 0, 0s, 16},
     {"WebSocketTextNotUtf8", Upgrade(),
      WebSocketClient::EncodeFrame(WebSocketClient::kText, true, "GetAPIVersion\xff"), 0, 0s, 16},
+    {"Connect", "", Request("CONNECT 127.0.0.1:443 HTTP/1.1\r\n"), 0, 0s, 16, false},
 };
 
 std::vector<EndingCase> EndingCases() {
@@ -237,7 +239,11 @@ TEST_P(EndedConnections, HoldNothingOfTheServer) {
                 ASSERT_TRUE(response);
                 EXPECT_EQ(response->status, ending.status);
             }
-            EXPECT_TRUE(stream->ReadToCloseNotify(5s));
+            if (ending.closeNotify) {
+                EXPECT_TRUE(stream->ReadToCloseNotify(5s));
+            } else {
+                EXPECT_TRUE(stream->WaitForEnd(5s));
+            }
         }
     }
     EXPECT_TRUE(OpenFilesBackTo(openBefore + held.size(), ended + 5s))
