@@ -735,10 +735,10 @@ std::optional<transfer_lists::ListAccount> TransferInputDialog::AgreedAccountOf(
             // The shown text does not tell the account from a bank name with blanks: the entry
             // does. The combo holds every entry in its order, after the placeholder.
             const int entry = agreedCombo.GetCurSel() - 1;
-            if (entry < 0 || entry >= int(agreedList.size())) {
+            if (entry < 0 || entry >= static_cast<int>(agreedList.size())) {
                 return std::nullopt;
             }
-            return transfer_lists::BankAgreedAccountOf(agreedList[std::size_t(entry)]);
+            return transfer_lists::BankAgreedAccountOf(agreedList[static_cast<std::size_t>(entry)]);
         }
         case AgreedFormat::Card:
         case AgreedFormat::CardOwnBank:
