@@ -279,10 +279,7 @@ TEST_P(Pipelined, EachAnswerFitsItsRequestAndTheServerGoesOn) {
     const std::string version =
         "POST / HTTP/1.1\r\nHost: 127.0.0.1:1\r\nContent-Length: 13\r\n\r\nGetAPIVersion";
     const std::string preflight = "OPTIONS / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
-    const std::string upgrade =
-        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-        "Sec-WebSocket-Protocol: RUZO-Security-protocol\r\n\r\n";
+    const std::string upgrade = WebSocketUpgrade();
     struct Case {
         std::string name;
         std::vector<std::string> requests;

@@ -70,12 +70,7 @@ protected:
                "\r\n\r\n" + body;
     }
 
-    static std::string Handshake(const std::string& headers) {
-        return "GET / HTTP/1.1\r\n" + headers +
-               "Upgrade: websocket\r\nConnection: Upgrade\r\n"
-               "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-               "Sec-WebSocket-Protocol: RUZO-Security-protocol\r\n\r\n";
-    }
+    static std::string Handshake(const std::string& headers) { return WebSocketUpgrade(headers); }
 
     static std::string OriginHeader(const char* origin) {
         return std::string("Origin: ") + origin + "\r\n";

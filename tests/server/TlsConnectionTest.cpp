@@ -173,14 +173,6 @@ std::string Request(std::string_view head, std::string_view body = {}) {
     return std::string(head) + "Host: 127.0.0.1\r\n\r\n" + std::string(body);
 }
 
-// A WebSocket handshake for the service's protocol, with `headers` added.
-std::string Upgrade(std::string_view headers = {}) {
-    return Request("GET / HTTP/1.1\r\n" + std::string(headers) +
-                   "Upgrade: websocket\r\nConnection: Upgrade\r\n"
-                   "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-                   "Sec-WebSocket-Protocol: RUZO-Security-protocol\r\n");
-}
-
 const Ending kEndings[] = {
     {"Forbidden", "",
      Request("POST / HTTP/1.1\r\nOrigin: https://foreign.example\r\nContent-Type: text/plain\r\n"
@@ -196,10 +188,11 @@ const Ending kEndings[] = {
      5s, 16},
     {"GetWithBodyType", "", Request("GET / HTTP/1.1\r\nContent-Type: text/plain\r\n"), 0, 0s, 16},
     {"KeepAliveIdle", "", PostRequest("Echo_Echo"), 200, 5s, 64},
-    {"WebSocketOfForeignOrigin", "", Upgrade("Origin: https://foreign.example\r\n"), 403, 0s, 16},
-    {"WebSocketClosedByItsPeer", Upgrade(),
+    {"WebSocketOfForeignOrigin", "",
+     WebSocketUpgrade("Host: 127.0.0.1\r\nOrigin: https://foreign.example\r\n"), 403, 0s, 16},
+    {"WebSocketClosedByItsPeer", WebSocketUpgrade(),
      WebSocketClient::EncodeFrame(WebSocketClient::kClose, true, "\x03\xe8"), 0, 0s, 16},
-    {"WebSocketTextNotUtf8", Upgrade(),
+    {"WebSocketTextNotUtf8", WebSocketUpgrade(),
      WebSocketClient::EncodeFrame(WebSocketClient::kText, true, "GetAPIVersion\xff"), 0, 0s, 16},
     {"Connect", "", Request("CONNECT 127.0.0.1:443 HTTP/1.1\r\n"), 0, 0s, 16, false},
 };
@@ -275,7 +268,7 @@ TEST_F(TlsConnections, RepliesTheirPeerDoesNotTakeHoldTheServerBriefly) {
     };
     const Case cases[] = {
         {"a POST's reply", "", PostRequest(word), "", 5s},
-        {"a WebSocket reply, then text that is not UTF-8", Upgrade(),
+        {"a WebSocket reply, then text that is not UTF-8", WebSocketUpgrade(),
          WebSocketClient::EncodeFrame(WebSocketClient::kText, true, word),
          WebSocketClient::EncodeFrame(WebSocketClient::kText, true, "\xff"), 2s},
     };

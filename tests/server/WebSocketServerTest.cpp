@@ -8,6 +8,7 @@
 
 #include "base/DebugOutput.h"
 #include "server/ServerHost.h"
+#include "support/RawHttp.h"
 #include "support/ServerFixture.h"
 #include "support/WebSocketClient.h"
 
@@ -166,12 +167,10 @@ TEST_P(WebSocketServer, HandshakeDumpHidesCredentials) {
     auto stream = LoopbackStream::Connect(server.Port(), GetParam(), RunningServer::CaFile());
     ASSERT_TRUE(stream);
     ::testing::internal::CaptureStderr();
-    const bool sent = stream->Send(
-        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-        "Sec-WebSocket-Protocol: RUZO-Security-protocol\r\nCookie: session=s3cr3t-cookie\r\n"
+    const bool sent = stream->Send(WebSocketUpgrade(
+        "Host: 127.0.0.1\r\nCookie: session=s3cr3t-cookie\r\n"
         "Authorization: Basic czNjcjN0LWF1dGg=\r\nProxy-Authorization: Basic cHJveHk=\r\n"
-        "User-Agent: handshake-test\r\n\r\n");
+        "User-Agent: handshake-test\r\n"));
     std::string head;
     const bool switched = sent && stream->ReadUntil("\r\n\r\n", head);
     const std::string dump = ::testing::internal::GetCapturedStderr();

@@ -14,6 +14,7 @@
 #include "support/CurlClient.h"
 #include "support/DevelopmentPeer.h"
 #include "support/LoopbackStream.h"
+#include "support/RawHttp.h"
 #include "support/ServerFixture.h"
 #include "support/ServiceProcess.h"
 #include "support/VirtualDesktop.h"
@@ -156,11 +157,7 @@ TEST_F(ServiceLog, WebSocketHandshakeDumpsStayWithinTheBound) {
           "Pragma", "If-None-Match", "Range", "Expect", "X-Forwarded-For", "Content-Type"}) {
         headers += std::string(name) + ": " + std::string(250, 'h') + "\r\n";
     }
-    const std::string handshake =
-        "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
-        "Sec-WebSocket-Protocol: RUZO-Security-protocol\r\n" +
-        headers + "\r\n";
+    const std::string handshake = WebSocketUpgrade("Host: 127.0.0.1\r\n" + headers);
     const std::string flood = Flooded([&] {
         for (int n = 0; n < 250; ++n) {
             auto stream = LoopbackStream::Connect(port, LoopbackStream::Transport::Plain);

@@ -40,6 +40,13 @@ std::string PostRequest(std::string_view body, std::string_view path) {
     return request;
 }
 
+std::string WebSocketUpgrade(std::string_view headers) {
+    return "GET / HTTP/1.1\r\n" + std::string(headers) +
+           "Upgrade: websocket\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n"
+           "Sec-WebSocket-Protocol: RUZO-Security-protocol\r\n\r\n";
+}
+
 std::optional<RawHttpResponse> ReadResponse(LoopbackStream& stream,
                                             LoopbackStream::Timeout timeout) {
     RawHttpResponse response;

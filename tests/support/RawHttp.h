@@ -18,6 +18,10 @@ struct RawHttpResponse {
 // A POST of `body` with its Content-Length (keep-alive), as one text.
 std::string PostRequest(std::string_view body, std::string_view path = "/");
 
+// A WebSocket handshake for the service's protocol on path "/", with `headers` (each ending in
+// "\r\n", the Host among them) before its own.
+std::string WebSocketUpgrade(std::string_view headers = "Host: 127.0.0.1\r\n");
+
 // Reads one response: its head, then as many body bytes as its Content-Length gives.
 std::optional<RawHttpResponse> ReadResponse(
     LoopbackStream& stream, LoopbackStream::Timeout timeout = LoopbackStream::kDefaultTimeout);
