@@ -1,9 +1,12 @@
 # The card rig: pcscd with the project's virtual readers, and the card simulator in them.
 # Source it after common.sh; it uses ROOT and log.
 #
-# The vpcd driver listens for its card on every interface, so the rig's pcscd runs in a network
-# of its own that has only a loopback interface; the card simulators join that network (the
-# service reaches pcscd through its socket file, which no network holds). The state folder's file
+# The rig's pcscd runs in namespaces of its own, made by root: a mount namespace whose
+# /run/pcscd is private, so that the machine's pcscd (a desktop starts it by its socket unit), its
+# readers and its clients stay as they are; and a network whose only interface is the loopback
+# one, since the vpcd driver listens for its card on every interface of its network. The card
+# simulator joins that network; the service joins the mount namespace as the user
+# (card_rig_enter_command), and stays in the machine's network, where it serves. The state folder's file
 # "netns" names that network (/proc/PID/ns/net), for `nsenter --net=`.
 
 CARD_RIG_READERS="$ROOT/tools/cardsim/readers"
@@ -11,29 +14,13 @@ CARD_RIG_PORT=35963                       # "ATM Virtual Reader 00 00"; 00 01 is
 CARD_RIG_READER="ATM Virtual Reader 00 00"
 PCSCD_RUN_DIR=/run/pcscd
 
-# Runs a command as root, never asking for a password.
-card_rig_root() {
-    if [ "$(id -u)" -eq 0 ]; then
-        "$@"
-    else
-        sudo -n "$@"
-    fi
-}
+source "$ROOT/scripts/lib/processes.sh"
 
-# Succeeds when a pcscd that this rig did not start serves the machine.
-machine_pcscd_running() {
-    local pid
-    if [ -r "$PCSCD_RUN_DIR/pcscd.pid" ]; then
-        pid="$(cat "$PCSCD_RUN_DIR/pcscd.pid" 2>/dev/null)"
-        if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-            return 0
-        fi
-    fi
-    if command -v systemctl >/dev/null 2>&1 &&
-        systemctl is-active --quiet pcscd.socket pcscd.service 2>/dev/null; then
-        return 0
-    fi
-    return 1
+# What runs a command as root, never asking for a password; card_rig_root runs one so.
+CARD_RIG_SUDO=()
+[ "$(id -u)" -eq 0 ] || CARD_RIG_SUDO=(sudo -n)
+card_rig_root() {
+    "${CARD_RIG_SUDO[@]}" "$@"
 }
 
 # Waits up to $2 tenths of a second for the file $1 to hold the text $3.
@@ -47,56 +34,44 @@ card_rig_wait_for() {
     return 1
 }
 
-# Stops the process whose id the file $1 holds, when it still runs the program $2.
-card_rig_stop_pid() {
-    local file="$1" program="$2" pid tenths=50
-    [ -r "$file" ] || return 0
-    pid="$(cat "$file")"
-    rm -f "$file"
-    [ -n "$pid" ] && [ -r "/proc/$pid/cmdline" ] || return 0
-    tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q -- "$program" || return 0
-    card_rig_root kill -TERM "$pid" 2>/dev/null || return 0
-    while [ "$tenths" -gt 0 ] && kill -0 "$pid" 2>/dev/null; do
-        sleep 0.1
-        tenths=$((tenths - 1))
-    done
-    kill -0 "$pid" 2>/dev/null && card_rig_root kill -KILL "$pid" 2>/dev/null
-    return 0
+# Succeeds when root is at hand without a password.
+card_rig_has_root() {
+    [ "$(id -u)" -eq 0 ] || sudo -n true 2>/dev/null
 }
 
-# Starts pcscd in the foreground with the project's readers; its id, log and the reason it could
-# not start go to the state folder $1. Fails when the machine's own pcscd runs, when neither root
-# nor sudo without a password is at hand, or when pcscd does not come up.
+# Starts pcscd in the foreground with the project's readers, in namespaces of its own; its id,
+# log and the reason it could not start go to the state folder $1. Fails when neither root nor
+# sudo without a password is at hand, or when pcscd does not come up.
 start_pcscd() {
     local state="$1"
     mkdir -p "$state"
     rm -f "$state/unavailable"
     stop_pcscd "$state"
-    if machine_pcscd_running; then
-        echo "the machine's own pcscd is running" >"$state/unavailable"
-        return 1
-    fi
-    if [ "$(id -u)" -ne 0 ] && ! sudo -n true 2>/dev/null; then
+    if ! card_rig_has_root; then
         echo "starting pcscd needs root or sudo without a password" >"$state/unavailable"
         return 1
     fi
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo -n)
-    rm -f "$state/netns" "$state/netns.pid"
-    # In a network of its own, loopback only; the shell that raises lo becomes pcscd and writes
-    # its id first.
-    (exec "${sudo[@]}" unshare --net -- sh -c \
-        'ip link set lo up && echo $$ >"$1" && shift && exec "$@"' sh "$state/netns.pid" \
+    rm -f "$state/netns" "$state/pcscd.started"
+    # Mounts made in the machine's namespace later still reach the service there (slave); the
+    # rig's own reach nothing outside. The shell that sets the namespaces up becomes pcscd and
+    # writes its id first.
+    (exec "${CARD_RIG_SUDO[@]}" unshare --mount --propagation slave --net -- sh -c '
+        mkdir -p "$1" && mount -t tmpfs -o mode=0755 tmpfs "$1" && ip link set lo up &&
+            echo $$ >"$2" && shift 2 && exec "$@"' sh "$PCSCD_RUN_DIR" "$state/pcscd.started" \
         pcscd --foreground --info --config "$CARD_RIG_READERS" \
         </dev/null >"$state/pcscd.log" 2>&1) &
-    echo $! >"$state/pcscd.pid"
-    if ! card_rig_wait_for "$state/netns.pid" 50 "" || ! [ -s "$state/netns.pid" ]; then
-        echo "pcscd could not start in a network of its own; see $state/pcscd.log" \
+    local pid
+    if ! card_rig_wait_for "$state/pcscd.started" 50 "" ||
+        ! read -r pid <"$state/pcscd.started" || [ -z "$pid" ]; then
+        echo "pcscd could not start in namespaces of its own; see $state/pcscd.log" \
             >"$state/unavailable"
-        stop_pcscd "$state"
+        rm -f "$state/pcscd.started"
         return 1
     fi
-    echo "/proc/$(cat "$state/netns.pid")/ns/net" >"$state/netns"
+    rm -f "$state/pcscd.started"
+    record_process "$state/pcscd.pid" "$pid"
+    echo "/proc/$pid/ns/net" >"$state/netns"
+    echo "/proc/$pid/ns/mnt" >"$state/mntns"
     if ! card_rig_wait_for "$state/pcscd.log" 100 "daemon ready"; then
         echo "pcscd did not start; see $state/pcscd.log" >"$state/unavailable"
         stop_pcscd "$state"
@@ -106,22 +81,17 @@ start_pcscd() {
 }
 
 stop_pcscd() {
-    card_rig_stop_pid "$1/pcscd.pid" pcscd
-    rm -f "$1/netns" "$1/netns.pid"
+    stop_recorded "$1/pcscd.pid" pcscd card_rig_root\ kill
+    rm -f "$1/netns" "$1/mntns"
 }
 
-# The rig of the demo: the machine's pcscd and its readers when one runs; otherwise a pcscd of
-# the rig's own with the virtual readers and the card simulator serving profile $3 (default
-# postal) in "ATM Virtual Reader 00 00". $1 is the state folder, $2 the cardsim program. The card
-# takes "remove" and "insert" lines written to $1/card.ctl.
+# A pcscd of the rig's own with the virtual readers, and the card simulator serving profile $3
+# (default postal) in "ATM Virtual Reader 00 00". $1 is the state folder, $2 the cardsim
+# program. The card takes "remove" and "insert" lines written to $1/card.ctl.
 start_card_rig() {
     local state="$1" cardsim="$2" profile="${3:-postal}"
     mkdir -p "$state"
     stop_card_rig "$state"
-    if machine_pcscd_running; then
-        log "using the machine's pcscd and its readers"
-        return 0
-    fi
     if ! start_pcscd "$state"; then
         log "card rig: $(cat "$state/unavailable")"
         return 1
@@ -129,12 +99,10 @@ start_card_rig() {
     log "pcscd started with the virtual reader \"$CARD_RIG_READER\""
     rm -f "$state/card.ctl"
     mkfifo "$state/card.ctl"
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo -n)
-    (exec "${sudo[@]}" nsenter --net="$(cat "$state/netns")" -- \
+    (exec "${CARD_RIG_SUDO[@]}" nsenter --net="$(cat "$state/netns")" -- \
         "$cardsim" --port "$CARD_RIG_PORT" --profile "$profile" <>"$state/card.ctl" \
         >"$state/cardsim.log" 2>&1) &
-    echo $! >"$state/cardsim.pid"
+    record_process "$state/cardsim.pid" "$!"
     if ! card_rig_wait_for "$state/cardsim.log" 100 "inserted" ||
         ! card_rig_wait_for "$state/pcscd.log" 100 "Card inserted into $CARD_RIG_READER"; then
         log "card rig: the card simulator did not start; see $state/cardsim.log"
@@ -147,19 +115,47 @@ start_card_rig() {
 
 stop_card_rig() {
     local state="$1"
-    card_rig_stop_pid "$state/cardsim.pid" cardsim
+    stop_recorded "$state/cardsim.pid" cardsim card_rig_root\ kill
     rm -f "$state/card.ctl"
     stop_pcscd "$state"
 }
 
+# The command that runs what follows it as the user who runs this script, with this environment,
+# in the mount namespace of the rig's pcscd (state folder $1), where /run/pcscd is the rig's:
+# through root, which alone may enter it, and back to the user at once. Set in CARD_RIG_ENTER.
+card_rig_enter_command() {
+    CARD_RIG_ENTER=(nsenter --mount="$(cat "$1/mntns")" --wd="$PWD" --)
+    [ "$(id -u)" -ne 0 ] || return 0
+    # sudo keeps the environment (--preserve-env) but for the search path and the home, which
+    # go through again.
+    CARD_RIG_ENTER=(sudo -n --preserve-env "${CARD_RIG_ENTER[@]}"
+        setpriv --reuid="$(id -u)" --regid="$(id -g)" --init-groups --
+        env PATH="$PATH" HOME="$HOME")
+}
+
 # The vpcd package registers its virtual reader with the machine's own pcscd, listening on every
-# interface. The rig serves its readers from a folder of its own, so the system-wide entry is
-# set aside (kept as reader.conf.d/vpcd.disabled) to keep that reader off the network.
+# interface. The rig serves its readers from a folder of its own, so the system-wide entry is set
+# aside with dpkg-divert, out of the folder: pcscd reads every file in /etc/reader.conf.d,
+# whatever its name. An entry set aside in that folder by an earlier version is moved out.
+VPCD_ENTRY=/etc/reader.conf.d/vpcd
+VPCD_SET_ASIDE=/etc/vpcd.set-aside
+VPCD_SET_ASIDE_BEFORE=/etc/reader.conf.d/vpcd.disabled
+
 set_aside_system_vpcd_reader() {
-    local entry=/etc/reader.conf.d/vpcd
-    [ -e "$entry" ] || return 0
-    card_rig_root dpkg-divert --local --rename --divert "$entry.disabled" --add "$entry" >/dev/null ||
-        log "could not set aside $entry"
+    local diverted
+    diverted="$(dpkg-divert --truename "$VPCD_ENTRY" 2>/dev/null)" || diverted="$VPCD_ENTRY"
+    if [ "$diverted" = "$VPCD_SET_ASIDE_BEFORE" ]; then
+        log "moving the set-aside $VPCD_SET_ASIDE_BEFORE out of /etc/reader.conf.d"
+        card_rig_root dpkg-divert --local --rename --remove "$VPCD_ENTRY" >/dev/null || {
+            log "could not move $VPCD_SET_ASIDE_BEFORE"
+            return 0
+        }
+    elif [ "$diverted" = "$VPCD_SET_ASIDE" ]; then
+        return 0
+    fi
+    [ -e "$VPCD_ENTRY" ] || return 0
+    card_rig_root dpkg-divert --local --rename --divert "$VPCD_SET_ASIDE" --add "$VPCD_ENTRY" \
+        >/dev/null || log "could not set aside $VPCD_ENTRY"
 }
 
 # For a test run: stops the machine's pcscd units while the tests run their own, and gives the

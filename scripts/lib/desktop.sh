@@ -2,6 +2,8 @@
 # (trayer), so the service comes up whole with its tray icon. Source it after common.sh; it uses
 # log.
 
+source "$ROOT/scripts/lib/processes.sh"
+
 # Starts the desktop and exports DISPLAY; ids and logs go to the state folder $1.
 start_virtual_desktop() {
     local state="$1" display_file
@@ -13,7 +15,7 @@ start_virtual_desktop() {
     # its desktop still there.
     setsid Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" \
         >"$state/xvfb.log" 2>&1 &
-    echo $! >"$state/xvfb.pid"
+    record_process "$state/xvfb.pid" "$!"
     local tenths=100
     while [ "$tenths" -gt 0 ] && ! grep -q '^[0-9]' "$display_file" 2>/dev/null; do
         sleep 0.1
@@ -25,21 +27,14 @@ start_virtual_desktop() {
     fi
     export DISPLAY=":$(head -n 1 "$display_file")"
     setsid trayer --edge top --align right --widthtype request --height 24 >"$state/trayer.log" 2>&1 &
-    echo $! >"$state/trayer.pid"
+    record_process "$state/trayer.pid" "$!"
     sleep 0.5
     log "virtual desktop on DISPLAY=$DISPLAY with a tray host"
 }
 
 # Stops what start_virtual_desktop started in the state folder $1.
 stop_virtual_desktop() {
-    local state="$1" name pid
-    for name in trayer xvfb; do
-        [ -r "$state/$name.pid" ] || continue
-        pid="$(cat "$state/$name.pid")"
-        rm -f "$state/$name.pid"
-        if [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null; then
-            wait "$pid" 2>/dev/null || true
-        fi
-    done
-    return 0
+    local state="$1"
+    stop_recorded "$state/trayer.pid" trayer
+    stop_recorded "$state/xvfb.pid" Xvfb
 }

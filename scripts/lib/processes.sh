@@ -1,0 +1,59 @@
+# The processes a run starts, each recorded in a file of its state folder, so that the next run
+# can stop what a run killed by a signal it cannot catch left behind. A record holds the process
+# id and its start time (field 22 of /proc/PID/stat), which a process that reuses the id does not
+# share. Source it after common.sh; it uses log.
+
+# Prints the start time of process $1; fails when it does not run.
+process_start_time() {
+    local stat fields
+    stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
+    # The name in brackets may hold spaces; the fields after it do not.
+    read -r -a fields <<<"${stat##*) }"
+    echo "${fields[19]}"
+}
+
+# Records process $2 in the file $1.
+record_process() {
+    local file="$1" pid="$2" start
+    start="$(process_start_time "$pid")" || start=""
+    echo "$pid $start" >"$file"
+}
+
+# Prints the id of the process recorded in the file $1 when it still runs the program $2 (a word
+# of its command line) and is the process that was recorded; fails otherwise.
+recorded_process() {
+    local file="$1" program="$2" pid start now
+    [ -r "$file" ] || return 1
+    read -r pid start <"$file" || [ -n "${pid:-}" ] || return 1
+    [[ "$pid" =~ ^[0-9]+$ ]] || return 1
+    now="$(process_start_time "$pid")" || return 1
+    [ -z "$start" ] || [ "$start" = "$now" ] || return 1
+    tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qE -- "(^|/)$program\$" || return 1
+    echo "$pid"
+}
+
+# Ends the process recorded in the file $1 when it still runs the program $2, and removes the
+# record. SIGTERM, then after five seconds SIGKILL; $3, when given, is the command that sends a
+# signal (for a process of root's: card_rig_root kill).
+stop_recorded() {
+    local file="$1" program="$2" pid tenths=50
+    local -a kill_command=(kill)
+    [ -z "${3:-}" ] || read -r -a kill_command <<<"$3"
+    pid="$(recorded_process "$file" "$program")" || pid=""
+    rm -f "$file"
+    [ -n "$pid" ] || return 0
+    "${kill_command[@]}" -TERM "$pid" 2>/dev/null || return 0
+    while [ "$tenths" -gt 0 ] && [ -d "/proc/$pid" ] && ! process_ended "$pid"; do
+        sleep 0.1
+        tenths=$((tenths - 1))
+    done
+    process_ended "$pid" || "${kill_command[@]}" -KILL "$pid" 2>/dev/null
+    return 0
+}
+
+# Succeeds when process $1 has ended (gone, or a zombie its parent has yet to reap).
+process_ended() {
+    local state
+    state="$(sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$1/status" 2>/dev/null)"
+    [ -z "$state" ] || [ "$state" = Z ]
+}
