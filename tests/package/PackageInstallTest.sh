@@ -3,17 +3,63 @@
 # installed service started on a virtual desktop with a development certificate set where a
 # deployment puts its own, "GetAPIVersion" over HTTPS, the stop, and the purge, after which
 # nothing of the package is left. Needs root (or sudo); it installs and removes the package.
+# It removes nothing it did not make: on a machine that has the package (in any state dpkg keeps
+# a record of) or a deployment's files in its folder it touches nothing and skips, saying why;
+# under CI (CI=true) it fails.
 # Usage: PackageInstallTest.sh PACKAGE.deb PRIVATE_KEY_PASSWORD
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
 source "$ROOT/scripts/lib/desktop.sh"
 
-deb="$(realpath "$1")"
-password="$2"
 name=atm-companion
 folder="/usr/libexec/$name"
+certificates=(cert.pem prikey.pem cacert.pem)
+
+# What of an installation the machine has already, one line each: the package in any state dpkg
+# records, the deployment's files, or else the folder they go in.
+installation_found() {
+    local state file found=""
+    while read -r state; do
+        [ -z "$state" ] || [ "$state" = not-installed ] && continue
+        echo "the package $name ($state)"
+        found=yes
+    done < <(dpkg-query -W -f='${db:Status-Status}\n' "$name" 2>/dev/null || true)
+    for file in "${certificates[@]}"; do
+        [ -e "$folder/$file" ] || [ -L "$folder/$file" ] || continue
+        echo "$folder/$file"
+        found=yes
+    done
+    if [ -z "$found" ] && { [ -e "$folder" ] || [ -L "$folder" ]; }; then
+        echo "the folder $folder"
+    fi
+}
+
+mapfile -t existing < <(installation_found)
+if [ "${#existing[@]}" -gt 0 ]; then
+    reason="$(printf '%s; ' "${existing[@]}")"
+    reason="over this machine's installation: ${reason%; }"
+    if [ "${CI:-}" = true ]; then
+        echo "FAILED: the package test cannot run $reason" >&2
+    else
+        echo "skipped: the package test, $reason"
+    fi
+    cat <<ADVICE
+  The package test installs and purges $name and puts its own certificate files in
+  $folder; it removes nothing it did not make, and so has touched nothing.
+  To have it run: move the deployment's files aside (sudo mv $folder/*.pem DIR),
+  remove the package (sudo apt-get purge $name) and the folder, then run scripts/test again.
+ADVICE
+    [ "${CI:-}" != true ] || exit 1
+    exit 0
+fi
+
+deb="$(realpath "$1")"
+password="$2"
 work="$(mktemp -d)"
 service_pid=""
+# What this run made, and so removes: the package it installs, the certificate files it puts.
+installed=""
+placed=""
 failures=0
 fail() { echo "FAILED: $*" >&2; failures=$((failures + 1)); }
 
@@ -22,8 +68,10 @@ cleanup() {
         kill -KILL "$service_pid" 2>/dev/null || true
     fi
     stop_virtual_desktop "$work/desktop"
-    as_root rm -f "$folder/cert.pem" "$folder/prikey.pem" "$folder/cacert.pem"
-    if dpkg-query -W "$name" >/dev/null 2>&1; then
+    if [ -n "$placed" ]; then
+        as_root rm -f "${certificates[@]/#/$folder/}"
+    fi
+    if [ -n "$installed" ] && dpkg-query -W "$name" >/dev/null 2>&1; then
         as_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "$name" >/dev/null || true
     fi
     rm -rf "$work"
@@ -49,16 +97,15 @@ if grep -aqE 'ATM_TEST|gtest|BEGIN [A-Z ]*PRIVATE KEY' -r "$work/contents"; then
     fail "the package carries test code or a private key"
 fi
 
-# An earlier run's package goes first, then the package is installed as a person installs it.
-if dpkg-query -W "$name" >/dev/null 2>&1; then
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "$name" >/dev/null
-fi
+# The package installed as a person installs it.
+installed=yes
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get install failed"; exit 1; }
 version="$(dpkg-query -W -f='${Version}' "$name")"
 
 # The deployment's three certificate files beside the installed service.
 ATM_PRIVATE_KEY_PASSWORD="$password" "$ROOT/scripts/lib/dev-certs.sh" "$work/certs"
+placed=yes
 as_root install -m 644 "$work/certs/cacert.pem" "$work/certs/cert.pem" "$folder/"
 as_root install -m 600 "$work/certs/prikey.pem" "$folder/"
 
@@ -93,7 +140,7 @@ service_pid=""
 stop_virtual_desktop "$work/desktop"
 
 # The purge leaves nothing of the package, once the deployment's files are taken away.
-as_root rm -f "$folder/cert.pem" "$folder/prikey.pem" "$folder/cacert.pem"
+as_root rm -f "${certificates[@]/#/$folder/}"
 as_root env DEBIAN_FRONTEND=noninteractive apt-get purge -y -q "$name" >>"$work/apt.log" 2>&1 ||
     fail "apt-get purge failed"
 dpkg-query -W "$name" >/dev/null 2>&1 && fail "the package is still known to dpkg"
