@@ -215,6 +215,13 @@ stop_run() {
     check_nothing_left "$runner" "$started"
 }
 
+# The run's output ($1) holds no complaint of the shell about the scripts.
+check_no_shell_complaint() {
+    local complaint
+    complaint="$(grep -E '^[^ ]*(scripts/run|\.sh): line [0-9]+: ' "$1")"
+    [ -z "$complaint" ] || fail "the shell complains: $complaint"
+}
+
 # Prints the run's output when the row ($1, its output in $2) failed since $3 failures.
 show_when_failed() {
     [ "$failures" -eq "$3" ] && return
@@ -241,6 +248,7 @@ stop_row() {
     fi
     stop_run "$runner" "$signal" "$target" "$status" "$started"
     check_machine_pcscd "after scripts/run"
+    check_no_shell_complaint "$log"
     show_when_failed "SIG$signal to its $target" "$log" "$before"
 }
 
@@ -283,6 +291,7 @@ machine_row() {
         fail "the first lines do not say the machine's pcscd is used"
     check_card 81200123
     stop_run "$runner" TERM script 143 "$(recorded)"
+    check_no_shell_complaint "$log"
     show_when_failed "ATM_READERS=machine" "$log" "$before"
 }
 
