@@ -204,12 +204,10 @@ int OnBodyDeadline(lws* wsi, HttpSessionData& session) {
     return -1;
 }
 
-// After an upgrade to HTTP/2 the library waits for the peer's preface with no time-out, holding
-// the header table: the preface is due within the header time-out.
-void AwaitUpgradedPeer(lws* wsi, const char* protocol) {
-    if (protocol != nullptr && strcasecmp(protocol, "h2c") == 0) {
-        lws_set_timeout(wsi, PENDING_TIMEOUT_HOLDING_AH, kHeaderTimeoutSeconds);
-    }
+// An upgrade to HTTP/2 in clear text. The service speaks HTTP/1.1 only: the library would hold
+// such a connection, and its header table, for as long as its peer sends a frame now and then.
+bool IsHttp2Upgrade(const char* protocol) {
+    return protocol != nullptr && strcasecmp(protocol, "h2c") == 0;
 }
 
 int OnRequest(lws* wsi, HttpSessionData& session, std::string_view path) {
@@ -305,13 +303,18 @@ int callback_http(lws* wsi, lws_callback_reasons reason, void* user, void* in, s
             }
             return 0;
         case LWS_CALLBACK_HTTP_CONFIRM_UPGRADE:
+            if (IsHttp2Upgrade(static_cast<const char*>(in))) {
+                // Not taken. The library's one way back to HTTP/1.1 from here is to answer the
+                // request in this callback, where a body cannot be read: closed, as not served.
+                lwsl_info("upgrade to HTTP/2 not taken, closing %p\n", static_cast<void*>(wsi));
+                return -1;
+            }
             if (CarriedBody(wsi)) {
                 lwsl_warn("upgrade behind a body, closing %p\n", static_cast<void*>(wsi));
                 return -1;
             }
             // A refused handshake gets its 403 here; the library then ends the connection.
             if (RequestSourceAllowed(wsi)) {
-                AwaitUpgradedPeer(wsi, static_cast<const char*>(in));
                 return 0;
             }
             return WriteHeaders(wsi, HTTP_STATUS_FORBIDDEN, {}, 0) ? 1 : -1;

@@ -8,10 +8,15 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <ostream>
+#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -154,6 +159,7 @@ struct Ending {
     std::chrono::seconds endsAfter;
     int clients;
     bool closeNotify = true;  // false: closed without a close_notify, as a request not served
+    std::string again = {};   // sent again every 1.5 s while the fresh client waits; or nothing
 };
 
 // How the held clients behave once they have sent their request: read nothing and answer
@@ -171,6 +177,33 @@ void PrintTo(const EndingCase& c, std::ostream* out) {
 
 std::string Request(std::string_view head, std::string_view body = {}) {
     return std::string(head) + "Host: 127.0.0.1\r\n\r\n" + std::string(body);
+}
+
+// A request to switch the connection to HTTP/2 in clear text, with a client's settings.
+std::string H2cUpgrade() {
+    return Request(
+        "GET / HTTP/1.1\r\nConnection: Upgrade, HTTP2-Settings\r\nUpgrade: h2c\r\n"
+        "HTTP2-Settings: AAMAAABkAAQAoAAAAAIAAAAA\r\n");
+}
+
+// An HTTP/2 frame on the connection's own stream (0): length, type, no flags, stream, payload.
+std::string Http2Frame(std::uint8_t type, std::string_view payload) {
+    const auto length = static_cast<std::uint32_t>(payload.size());
+    std::string frame{static_cast<char>(length >> 16), static_cast<char>(length >> 8),
+                      static_cast<char>(length), static_cast<char>(type)};
+    frame.append(5, '\0');
+    return frame.append(payload);
+}
+
+// What an HTTP/2 client sends once it has switched: the preface, then its settings (none).
+std::string Http2Start() {
+    constexpr std::uint8_t kSettings = 0x4;
+    return "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n" + Http2Frame(kSettings, "");
+}
+
+std::string Http2Ping() {
+    constexpr std::uint8_t kPing = 0x6;
+    return Http2Frame(kPing, "12345678");
 }
 
 const Ending kEndings[] = {
@@ -195,6 +228,7 @@ const Ending kEndings[] = {
     {"WebSocketTextNotUtf8", WebSocketUpgrade(),
      WebSocketClient::EncodeFrame(WebSocketClient::kText, true, "GetAPIVersion\xff"), 0, 0s, 16},
     {"Connect", "", Request("CONNECT 127.0.0.1:443 HTTP/1.1\r\n"), 0, 0s, 16, false},
+    {"H2cUpgradeThenPings", "", H2cUpgrade() + Http2Start(), 0, 0s, 16, true, Http2Ping()},
 };
 
 std::vector<EndingCase> EndingCases() {
@@ -207,6 +241,28 @@ std::vector<EndingCase> EndingCases() {
 }
 
 class EndedConnections : public TlsConnections, public ::testing::WithParamInterface<EndingCase> {};
+
+// Sends the same bytes on each of the streams at a fixed period from a thread of its own, for as
+// long as it lives.
+class Repeater {
+public:
+    Repeater(const std::vector<std::unique_ptr<LoopbackStream>>& streams, std::string bytes,
+             std::chrono::milliseconds period)
+        : thread_([&streams, bytes = std::move(bytes), period](const std::stop_token& stop) {
+              std::mutex mutex;
+              std::condition_variable_any wake;
+              std::unique_lock lock(mutex);
+              const auto stopped = [&stop] { return stop.stop_requested(); };
+              while (!wake.wait_for(lock, stop, period, stopped)) {
+                  for (const auto& stream : streams) {
+                      stream->Send(bytes);
+                  }
+              }
+          }) {}
+
+private:
+    std::jthread thread_;
+};
 
 // A connection the service ends is gone at once, whatever its peer does: the service sends its
 // close_notify and does not wait for the peer's. Held clients that read nothing take neither a
@@ -224,7 +280,12 @@ TEST_P(EndedConnections, HoldNothingOfTheServer) {
     }
     const auto ended = std::chrono::steady_clock::now() + ending.endsAfter;
     std::this_thread::sleep_until(ended);
+    std::optional<Repeater> again;
+    if (!ending.again.empty()) {
+        again.emplace(held, ending.again, 1500ms);
+    }
     EXPECT_TRUE(FreshTlsClientAnswered(5s));
+    again.reset();
     if (polite) {
         for (const auto& stream : held) {
             if (ending.status != 0) {
@@ -304,14 +365,12 @@ TEST_F(TlsConnections, RepliesTheirPeerDoesNotTakeHoldTheServerBriefly) {
 
 // Sixteen connections that finish their handshake and send nothing more hold every header table;
 // they are closed as silent plain ones are, long before the library's step time-out of 180 s, and
-// a fresh client waiting meanwhile is answered. An upgrade to HTTP/2, after which the library waits
-// for the peer's preface with no time-out at all, is such a handshake too.
+// a fresh client waiting meanwhile is answered. A request to upgrade to HTTP/2 is such a handshake
+// too: were the upgrade taken, the library would wait for the peer's preface with no time-out.
 TEST_F(TlsConnections, SilentAfterTheirHandshakeAreClosedAndAFreshClientIsAnswered) {
     const std::pair<const char*, std::string> handshakes[] = {
         {"TLS", ""},
-        {"TLS, then HTTP/2",
-         Request("GET / HTTP/1.1\r\nConnection: Upgrade, HTTP2-Settings\r\nUpgrade: h2c\r\n"
-                 "HTTP2-Settings: AAMAAABkAAQAoAAAAAIAAAAA\r\n")},
+        {"TLS, then HTTP/2", H2cUpgrade()},
     };
     for (const auto& [name, upgrade] : handshakes) {
         std::vector<std::unique_ptr<LoopbackStream>> silent;

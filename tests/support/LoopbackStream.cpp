@@ -11,6 +11,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "support/LoopbackPorts.h"
 
 namespace {
@@ -106,12 +108,17 @@ bool LoopbackStream::Fill(std::chrono::steady_clock::time_point deadline) {
             return false;
         }
     }
+    if (ssl_) {
+        // A TLS read goes on reading past records without data, such as the session tickets of
+        // TLS 1.3, and past a record cut short: the socket waits no longer than the deadline.
+        SetReceiveTimeout(socket_, std::max(Timeout{1}, Timeout{RemainingMs(deadline)}));
+    }
     const long received = ssl_
                               ? SSL_read(ssl_.get(), chunk_.data(), static_cast<int>(chunk_.size()))
                               : ::recv(socket_, chunk_.data(), chunk_.size(), 0);
     if (received <= 0) {
         if (ssl_ && SSL_get_error(ssl_.get(), static_cast<int>(received)) == SSL_ERROR_WANT_READ) {
-            return true;  // a TLS record without application data
+            return true;  // no application data before the deadline
         }
         ended_ = true;
         return false;
