@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -128,17 +129,34 @@ protected:
 
     // Runs the steps from the page on `origin`, while the customer, when there is one, works the
     // service's windows (an empty text when every step of theirs did what it asked); each
-    // outcome comes back in order.
-    std::vector<BrowserPage::Outcome> RunPage(
-        const std::string& origin, const std::vector<BrowserPage::Step>& steps,
-        const std::function<std::string()>& customer = [] { return std::string(); }) {
+    // outcome comes back in order. The customer starts once the first step's request has
+    // reached the service: the browser's start and the page's load have a bound of their own.
+    std::vector<BrowserPage::Outcome> RunPage(const std::string& origin,
+                                              const std::vector<BrowserPage::Step>& steps,
+                                              const std::function<std::string()>& customer = {}) {
         page = std::make_unique<BrowserPage>(home.Path(), origin);
         PreparePage(*page);
         std::future<bool> ran =
             std::async(std::launch::async, [this, &steps] { return page->Run(port, steps); });
-        EXPECT_EQ(customer(), "") << service->Output();
+        if (customer) {
+            EXPECT_EQ(OnceArrived(steps.front().request, ran, customer), "") << service->Output();
+        }
         EXPECT_TRUE(ran.get()) << page->Problem();
         return page->Outcomes();
+    }
+
+    // What the customer says, once the service's trace shows the request; or that it did not
+    // while the page ran.
+    std::string OnceArrived(const std::string& request, const std::future<bool>& ran,
+                            const std::function<std::string()>& customer) {
+        const std::string line = request + "\n";
+        const auto arrived = [&] { return service->Trace().find(line) != std::string::npos; };
+        const auto pageEnded = [&] {
+            return ran.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        };
+        VirtualDesktop::WaitFor([&] { return arrived() || pageEnded(); },
+                                BrowserPage::kRunPatience);
+        return arrived() ? customer() : "the request did not reach the service while the page ran";
     }
 
     // What a test does to the program folder before the service starts, and to each page.

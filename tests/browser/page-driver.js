@@ -17,7 +17,8 @@
 //   request  method     url     type      (each request the browser sent, preflights included)
 //   response status     url               (each answer it got)
 //   ran      ms                           (how long the steps took)
-// Exit 0 once every step has run; 2 when the browser or the page could not be driven.
+// Exit 0 once every step has run; 2 when the browser or the page could not be driven, or when the
+// browser's start with the pages' loads, or the steps, outlast their bound.
 'use strict';
 
 const {spawn} = require('child_process');
@@ -25,7 +26,10 @@ const fs = require('fs');
 const http = require('http');
 const path = require('path');
 
-const kPatience = 150000;
+// The bounds of the browser's start with the pages' loads (well over a minute on a loaded small
+// machine) and, once the page is there, of its steps.
+const kLoadPatience = 150000;
+const kStepsPatience = 120000;
 
 function options() {
     const args = process.argv.slice(2);
@@ -188,7 +192,8 @@ async function watchNetwork(devtools, sessionId) {
 // The time the browser takes to act on a loaded page's hints.
 const kHintsSettle = 1000;
 
-async function drive(devtools, settings) {
+// `loaded` is called once the page is there, before the steps run.
+async function drive(devtools, settings, loaded) {
     const steps = fs.readFileSync(settings.steps, 'utf8').split('\n').filter((line) => line)
         .map((line) => {
             const tab = line.indexOf('\t');
@@ -200,6 +205,7 @@ async function drive(devtools, settings) {
     }
     const sessionId = await openTab(devtools, settings.origin,
         (session) => watchNetwork(devtools, session));
+    loaded();
     const expression = 'runSteps(' + JSON.stringify(Number(settings.port)) + ', ' +
         JSON.stringify(steps) + ')';
     const started = Date.now();
@@ -225,15 +231,22 @@ async function main() {
     }
     const browser = startBrowser(settings.chromium, settings.profile, settings['browser-log']);
     const ended = new Promise((resolve) => browser.once('exit', resolve));
-    const timer = setTimeout(() => {
-        process.stderr.write('page-driver: no result within ' + kPatience + ' ms\n');
-        browser.kill('SIGKILL');
-        process.exit(2);
-    }, kPatience);
+    // The driver ends, the browser with it, when the stage has not ended within its patience.
+    let timer;
+    const bound = (stage, patience) => {
+        clearTimeout(timer);
+        timer = setTimeout(() => {
+            process.stderr.write('page-driver: ' + stage + ' not done within ' + patience + ' ms\n');
+            browser.kill('SIGKILL');
+            process.exit(2);
+        }, patience);
+    };
+    bound("the browser's start and the page's load", kLoadPatience);
     let status = 0;
     try {
         const devtools = new DevTools(browser);
-        await Promise.race([drive(devtools, settings), ended.then((code) => {
+        const loaded = () => bound('the steps', kStepsPatience);
+        await Promise.race([drive(devtools, settings, loaded), ended.then((code) => {
             throw new Error('the browser ended (' + code + ')');
         })]);
         await devtools.send('Browser.close').catch(() => {});

@@ -125,7 +125,7 @@ bool BrowserPage::Run(int port, const std::vector<Step>& steps) {
         }
         arguments.insert(arguments.end(), {"--hints-origin", hintsOrigin_, "--hint-hosts", hosts});
     }
-    const int status = RunToEnd(arguments, options, std::chrono::seconds(180));
+    const int status = RunToEnd(arguments, options, kRunPatience);
 
     outcomes_.clear();
     stepsTook_ = {};

@@ -42,6 +42,10 @@ public:
     // hints to the service's HTTPS port for each of `hosts` (one anonymous, one credentialed).
     void HoldHintsPage(std::string origin, std::vector<std::string> hosts);
 
+    // The longest Run() takes: the driver's bounds of the browser's start with the page's load
+    // and of the steps, with time to end.
+    static constexpr std::chrono::seconds kRunPatience{300};
+
     // Loads the page and runs the steps against the service on `port`; false when the browser or
     // the page could not be driven (Problem() says why).
     bool Run(int port, const std::vector<Step>& steps);
