@@ -16,9 +16,11 @@ PCSCD_RUN_DIR=/run/pcscd
 
 source "$ROOT/scripts/lib/processes.sh"
 
-# What runs a command as root, never asking for a password; card_rig_root runs one so.
+# What runs a command as root, never asking for a password; card_rig_root runs one so. sudo
+# runs without the terminal (setsid): in a terminal it would give the command a terminal of its
+# own (use_pty) and take the user's keys, Ctrl-C among them, away from this script.
 CARD_RIG_SUDO=()
-[ "$(id -u)" -eq 0 ] || CARD_RIG_SUDO=(sudo -n)
+[ "$(id -u)" -eq 0 ] || CARD_RIG_SUDO=(setsid -w sudo -n)
 card_rig_root() {
     "${CARD_RIG_SUDO[@]}" "$@"
 }
@@ -36,7 +38,7 @@ card_rig_wait_for() {
 
 # Succeeds when root is at hand without a password.
 card_rig_has_root() {
-    [ "$(id -u)" -eq 0 ] || sudo -n true 2>/dev/null
+    card_rig_root true 2>/dev/null
 }
 
 # Starts pcscd in the foreground with the project's readers, in namespaces of its own; its id,
@@ -128,7 +130,7 @@ card_rig_enter_command() {
     [ "$(id -u)" -ne 0 ] || return 0
     # sudo keeps the environment (--preserve-env) but for the search path and the home, which
     # go through again.
-    CARD_RIG_ENTER=(sudo -n --preserve-env "${CARD_RIG_ENTER[@]}"
+    CARD_RIG_ENTER=("${CARD_RIG_SUDO[@]}" --preserve-env "${CARD_RIG_ENTER[@]}"
         setpriv --reuid="$(id -u)" --regid="$(id -g)" --init-groups --
         env PATH="$PATH" HOME="$HOME")
 }
