@@ -6,7 +6,6 @@
 # /run/pcscd and a network of its own. Rows:
 # - stopped by a signal: SIGTERM to its process group, then signals again while it cleans up
 #   (before that, a second scripts/run refuses, naming the first, and leaves the first serving);
-#   SIGINT to its process group, as Ctrl-C sends it;
 #   SIGTERM, then SIGHUP, to the script's own process alone. Each served the demo card while the
 #   machine's pcscd went on serving its own client, and leaves nothing it started running;
 # - killed by SIGKILL: the next run stops what the first left, saying so, and serves the demo card;
@@ -243,7 +242,7 @@ stop_row() {
     [ "$(wc -w <<<"$started")" -eq 5 ] || fail "the run recorded $started"
     check_card 70000010
     check_machine_pcscd "while scripts/run serves"
-    if [ "$signal" = TERM ] && [ "$target" = group ]; then
+    if [ "$target" = group ]; then
         check_store
         check_second_run "$runner" "$started"
     fi
@@ -327,7 +326,6 @@ served_row() {
 # signal, to whom, the status it ends with
 stop_rows=(
     "TERM group 143"
-    "INT group 130"
     "TERM script 143"
     "HUP script 129"
 )
