@@ -53,7 +53,7 @@ start_pcscd() {
         echo "starting pcscd needs root or sudo without a password" >"$state/unavailable"
         return 1
     fi
-    rm -f "$state/netns" "$state/pcscd.started"
+    rm -f "$state/pcscd.started"
     # Mounts made in the machine's namespace later still reach the service there (slave); the
     # rig's own reach nothing outside. The shell that sets the namespaces up becomes pcscd and
     # writes its id first.
@@ -63,15 +63,11 @@ start_pcscd() {
         pcscd --foreground --info --config "$CARD_RIG_READERS" \
         </dev/null >"$state/pcscd.log" 2>&1) &
     local pid
-    if ! card_rig_wait_for "$state/pcscd.started" 50 "" ||
-        ! read -r pid <"$state/pcscd.started" || [ -z "$pid" ]; then
+    if ! pid="$(record_started "$state/pcscd.started" "$state/pcscd.pid" 50)"; then
         echo "pcscd could not start in namespaces of its own; see $state/pcscd.log" \
             >"$state/unavailable"
-        rm -f "$state/pcscd.started"
         return 1
     fi
-    rm -f "$state/pcscd.started"
-    record_process "$state/pcscd.pid" "$pid"
     echo "/proc/$pid/ns/net" >"$state/netns"
     echo "/proc/$pid/ns/mnt" >"$state/mntns"
     if ! card_rig_wait_for "$state/pcscd.log" 100 "daemon ready"; then

@@ -1,7 +1,7 @@
 # The processes a run starts, each recorded in a file of its state folder, so that the next run
 # can stop what a run killed by a signal it cannot catch left behind. A record holds the process
 # id and its start time (field 22 of /proc/PID/stat), which a process that reuses the id does not
-# share. Source it after common.sh; it uses log.
+# share.
 
 # Prints the start time of process $1; fails when it does not run.
 process_start_time() {
@@ -17,6 +17,21 @@ record_process() {
     local file="$1" pid="$2" start
     start="$(process_start_time "$pid")" || start=""
     echo "$pid $start" >"$file"
+}
+
+# Records in the file $2 the process whose id a starting command writes to the file $1, once it
+# is there (within $3 tenths of a second), and prints that id; fails when it does not come.
+record_started() {
+    local started="$1" file="$2" tenths="$3" pid=""
+    while [ "$tenths" -gt 0 ] && ! [ -s "$started" ]; do
+        sleep 0.1
+        tenths=$((tenths - 1))
+    done
+    read -r pid <"$started" 2>/dev/null
+    rm -f "$started"
+    [ -n "$pid" ] || return 1
+    record_process "$file" "$pid"
+    echo "$pid"
 }
 
 # Prints the id of the process recorded in the file $1 when it still runs the program $2 (a word
@@ -43,7 +58,7 @@ stop_recorded() {
     rm -f "$file"
     [ -n "$pid" ] || return 0
     "${kill_command[@]}" -TERM "$pid" 2>/dev/null || return 0
-    while [ "$tenths" -gt 0 ] && [ -d "/proc/$pid" ] && ! process_ended "$pid"; do
+    while [ "$tenths" -gt 0 ] && ! process_ended "$pid"; do
         sleep 0.1
         tenths=$((tenths - 1))
     done
