@@ -25,14 +25,18 @@ RUN_PACKAGES+=(openssl)
 # The application shell: its tests run it on a virtual desktop (Xvfb with the trayer tray host,
 # read through xcb) and check the browser certificate stores its script fills (certutil);
 # scripts/run starts that desktop where there is no display.
-TEST_PACKAGES+=(xvfb trayer libxcb1-dev libnss3-tools)
-RUN_PACKAGES+=(xvfb trayer)
+TEST_PACKAGES+=(xvfb xauth trayer libxcb1-dev libnss3-tools)
+RUN_PACKAGES+=(xvfb xauth trayer)
+# The tests of scripts/run as a user whose sudo asks a password, typed in a terminal of tmux.
+TEST_PACKAGES+=(sudo tmux)
 # The browser test: a page in headless Chromium, driven over the DevTools protocol by node.
 TEST_PACKAGES+=(chromium nodejs)
 # The Debian package: its dependencies from the libraries it links, its checks, and its test.
 PACKAGE_PACKAGES=(dpkg-dev lintian curl)
 
-log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2; }
+# A line for the person at the terminal; one that can no longer be written (a closed terminal)
+# is dropped.
+log() { printf '\033[1m==> %s\033[0m\n' "$*" >&2 2>/dev/null || true; }
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then
@@ -45,19 +49,13 @@ as_root() {
     fi
 }
 
-# Installs the packages that are not installed yet; does nothing when all are there.
-ensure_packages() {
-    local missing=()
+# Prints those of the packages named that are not installed, one a line.
+missing_packages() {
     local package
     for package in "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
-            missing+=("$package")
-        fi
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$' ||
+            echo "$package"
     done
-    [ "${#missing[@]}" -eq 0 ] && return 0
-    log "installing ${missing[*]}"
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
 # The private-key password of the settings a configured build folder $1 was made with.

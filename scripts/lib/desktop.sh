@@ -1,19 +1,35 @@
 # A virtual desktop for a machine without a display: an X server (Xvfb) with a tray host
-# (trayer), so the service comes up whole with its tray icon. Source it after common.sh; it uses
-# log.
+# (trayer), so the service comes up whole with its tray icon. It is the user's alone: the X
+# server takes only clients with its cookie, in an authorization file that only the user may read
+# (XAUTHORITY). Source it after common.sh; it uses log.
 
 source "$ROOT/scripts/lib/processes.sh"
 
-# Starts the desktop and exports DISPLAY; ids and logs go to the state folder $1.
+# Adds to the authorization file $1 the cookie $3 for the display $2, through xauth's input: on
+# its command line any local user could read it.
+add_cookie() {
+    echo "add $2 MIT-MAGIC-COOKIE-1 $3" | xauth -q -f "$1" source -
+}
+
+# Starts the desktop and exports DISPLAY and XAUTHORITY; ids, logs and the authorization file
+# go to the state folder $1.
 start_virtual_desktop() {
-    local state="$1" display_file
+    local state="$1" display_file authorization cookie
     mkdir -p "$state"
     display_file="$state/display"
-    rm -f "$display_file"
+    authorization="$state/xauthority"
+    rm -f "$display_file" "$authorization"
+    cookie="$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')"
+    [ "${#cookie}" -eq 32 ] || { log "no cookie for the virtual desktop"; return 1; }
+    (umask 077 && : >"$authorization") || return 1
+    # The server reads every cookie of the file, whatever display it names; the clients look for
+    # that of their display, which is added once the server has chosen it.
+    add_cookie "$authorization" :0 "$cookie" || return 1
     # Xvfb picks a free display number itself and writes it once it takes connections. Both run
     # in a session of their own, so that Ctrl-C reaches the service alone, which then stops with
     # its desktop still there.
-    setsid Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" \
+    setsid Xvfb -displayfd 3 -auth "$authorization" -screen 0 1280x800x24 -nolisten tcp \
+        3>"$display_file" \
         >"$state/xvfb.log" 2>&1 &
     record_process "$state/xvfb.pid" "$!"
     local tenths=100
@@ -26,6 +42,8 @@ start_virtual_desktop() {
         return 1
     fi
     export DISPLAY=":$(head -n 1 "$display_file")"
+    add_cookie "$authorization" "$DISPLAY" "$cookie" || return 1
+    export XAUTHORITY="$authorization"
     setsid trayer --edge top --align right --widthtype request --height 24 >"$state/trayer.log" 2>&1 &
     record_process "$state/trayer.pid" "$!"
     sleep 0.5
@@ -37,4 +55,5 @@ stop_virtual_desktop() {
     local state="$1"
     stop_recorded "$state/trayer.pid" trayer
     stop_recorded "$state/xvfb.pid" Xvfb
+    rm -f "$state/xauthority"
 }

@@ -19,21 +19,6 @@ record_process() {
     echo "$pid $start" >"$file"
 }
 
-# Records in the file $2 the process whose id a starting command writes to the file $1, once it
-# is there (within $3 tenths of a second), and prints that id; fails when it does not come.
-record_started() {
-    local started="$1" file="$2" tenths="$3" pid=""
-    while [ "$tenths" -gt 0 ] && ! [ -s "$started" ]; do
-        sleep 0.1
-        tenths=$((tenths - 1))
-    done
-    read -r pid <"$started" 2>/dev/null
-    rm -f "$started"
-    [ -n "$pid" ] || return 1
-    record_process "$file" "$pid"
-    echo "$pid"
-}
-
 # Prints the id of the process recorded in the file $1 when it still runs the program $2 (a word
 # of its command line) and is the process that was recorded; fails otherwise.
 recorded_process() {
@@ -48,21 +33,18 @@ recorded_process() {
 }
 
 # Ends the process recorded in the file $1 when it still runs the program $2, and removes the
-# record. SIGTERM, then after five seconds SIGKILL; $3, when given, is the command that sends a
-# signal (for a process of root's: card_rig_root kill).
+# record. SIGTERM, then after five seconds SIGKILL.
 stop_recorded() {
     local file="$1" program="$2" pid tenths=50
-    local -a kill_command=(kill)
-    [ -z "${3:-}" ] || read -r -a kill_command <<<"$3"
     pid="$(recorded_process "$file" "$program")" || pid=""
     rm -f "$file"
     [ -n "$pid" ] || return 0
-    "${kill_command[@]}" -TERM "$pid" 2>/dev/null || return 0
+    kill -TERM "$pid" 2>/dev/null || return 0
     while [ "$tenths" -gt 0 ] && ! process_ended "$pid"; do
         sleep 0.1
         tenths=$((tenths - 1))
     done
-    process_ended "$pid" || "${kill_command[@]}" -KILL "$pid" 2>/dev/null
+    process_ended "$pid" || kill -KILL "$pid" 2>/dev/null
     return 0
 }
 

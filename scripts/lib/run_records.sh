@@ -1,22 +1,20 @@
 # What scripts/run records of the processes it starts, in its state folder, and what the next
-# run does with what a run killed by a signal it cannot catch left there. Source it after
-# card_rig.sh and desktop.sh.
+# run does with what a run killed by a signal it cannot catch left there. The demo card's pcscd
+# and simulator are not among them: they end with the run's keeper (scripts/lib/keeper.sh), which
+# ends with the run, however it ends. Source it after desktop.sh.
 
 # The records a run makes: file and program, the service first.
 RUN_RECORDS=(
     "service.pid atm-companion"
     "desktop/trayer.pid trayer"
     "desktop/xvfb.pid Xvfb"
-    "cardsim.pid cardsim"
-    "pcscd.pid pcscd"
 )
 
-# Stops what a run in the state folder $1 started: the service, the desktop, the card rig.
+# Stops what a run in the state folder $1 started as the user: the service and the desktop.
 stop_run_processes() {
     local state="$1"
     stop_recorded "$state/service.pid" atm-companion
     stop_virtual_desktop "$state/desktop"
-    stop_card_rig "$state"
 }
 
 # Stops what an earlier run in the state folder $1 recorded and left running, saying so; a

@@ -5,10 +5,12 @@
 # store, never the user's). The rig (tests/support/rig-run.sh --bare) gives the test that
 # /run/pcscd and a network of its own. Rows:
 # - stopped by a signal: SIGTERM to its process group, then signals again while it cleans up
-#   (before that, a second scripts/run refuses, naming the first, and leaves the first serving);
+#   (before that, a second scripts/run refuses, naming the first, and leaves the first serving,
+#   and its virtual desktop takes the user's screenshot tool and refuses another user's);
 #   SIGTERM, then SIGHUP, to the script's own process alone. Each served the demo card while the
 #   machine's pcscd went on serving its own client, and leaves nothing it started running;
-# - killed by SIGKILL: the next run stops what the first left, saying so, and serves the demo card;
+# - killed by SIGKILL: the demo card's rig ends with it, the next run stops what the first left,
+#   saying so, and serves the demo card;
 # - ATM_READERS=machine: the service works the machine's pcscd and its card;
 # - an atm-companion started by hand serves the session: scripts/run names it and fails.
 set -uo pipefail
@@ -52,7 +54,7 @@ mkfifo "$machine/card.ctl"
     <>"$machine/card.ctl" >"$machine/cardsim.log" 2>&1 &
 machine_card=$!
 trap 'kill "$machine_card" 2>/dev/null; card_rig_root kill "$machine_pcscd" 2>/dev/null; stop_virtual_desktop "$work/desktop"; rm -rf "$work"' EXIT
-if ! card_rig_wait_for "$machine/pcscd.log" 100 "Card inserted into $CARD_RIG_READER"; then
+if ! card_rig_wait_for_card "$machine/pcscd.log" 100; then
     echo "the machine's pcscd did not start with its card:"
     cat "$machine/pcscd.log" "$machine/cardsim.log"
     exit 1
@@ -102,7 +104,7 @@ serving() {
     return 1
 }
 
-# The ids of the processes the run recorded: its service, pcscd, card simulator and desktop.
+# The ids of the processes the run recorded: its service and desktop.
 recorded() {
     local file pid
     for file in "$state"/*.pid "$state"/desktop/*.pid; do
@@ -170,6 +172,23 @@ check_second_run() {
     fi
 }
 
+# The demo card's rig of the run (its folder), while it serves.
+rig_folder() {
+    dirname "$(readlink "$state/card.ctl")"
+}
+
+# Nothing of the demo card's rig in the folder $1 is left: the folder, its root process.
+check_rig_gone() {
+    local folder="$1" left
+    [ -n "$folder" ] && [ "$folder" != . ] || { fail "the run had no demo card's rig"; return; }
+    for _ in $(seq 100); do
+        [ -e "$folder" ] || pgrep -f "keeper.sh --inside $folder " >/dev/null || return 0
+        sleep 0.1
+    done
+    [ ! -e "$folder" ] || fail "the rig's folder $folder is left"
+    left="$(pgrep -a -f "keeper.sh --inside $folder ")" && fail "left running: $left"
+}
+
 # Nothing the run in session $1 recorded ($2) is left running, and its state folder is clean.
 check_nothing_left() {
     local runner="$1" started="$2" pid left
@@ -184,7 +203,7 @@ check_nothing_left() {
         pkill -TERM -s "$runner"
     fi
     left="$(ls "$state"/*.pid "$state"/desktop/*.pid "$state/card.ctl" "$state/netns" \
-        "$state/mntns" 2>/dev/null)"
+        "$state/pcscd.comm" "$state/desktop/xauthority" 2>/dev/null)"
     [ -z "$left" ] || fail "not cleaned up: $left"
 }
 
@@ -215,6 +234,32 @@ stop_run() {
     check_nothing_left "$runner" "$started"
 }
 
+# The run's virtual desktop (its output $1 names it) takes the user's screenshot tool, and refuses
+# a client of another user, even one that names the run's authorization file.
+check_desktop() {
+    local line display authorization screenshot="$root/build/default/tools/screenshot/screenshot"
+    line="$(grep -o "DISPLAY=[^ ]* XAUTHORITY=[^ ]*" "$1" | head -n 1)"
+    display="$(sed 's/^DISPLAY=\([^ ]*\) .*/\1/' <<<"$line")"
+    authorization="${line##*XAUTHORITY=}"
+    [ -n "$display" ] && [ -n "$authorization" ] ||
+        { fail "the run did not name its display and authorization"; return; }
+    [ "$(stat -c %a "$authorization")" = 600 ] ||
+        fail "the authorization file's mode is $(stat -c %a "$authorization")"
+    DISPLAY="$display" XAUTHORITY="$authorization" "$screenshot" "$work/screen.png" \
+        >"$work/screenshot.log" 2>&1 || fail "the user's screenshot failed: $(cat "$work/screenshot.log")"
+    # Another user's, with a folder it may write to: the authorization file is the user's alone.
+    local other="$work/other"
+    mkdir -m 0777 "$other" && chmod 0711 "$work"
+    if card_rig_root env DISPLAY="$display" XAUTHORITY="$authorization" \
+        setpriv --reuid=61842 --regid=61842 --clear-groups "$screenshot" "$other/screen.png" \
+        >"$other/log" 2>&1; then
+        fail "another user's client took a screenshot of the run's desktop"
+    elif ! grep -q "could not connect to display" "$other/log"; then
+        fail "another user's client failed, but not at the display: $(cat "$other/log")"
+    fi
+    chmod 0700 "$work"
+}
+
 # The run's output ($1) holds no complaint of the shell about the scripts.
 check_no_shell_complaint() {
     local complaint
@@ -237,35 +282,43 @@ stop_row() {
     runner=$!
     serving "$runner" "$log" || return
     grep -m 1 -q "card: the postal demo card" "$log" || fail "the run did not say it has the demo card"
-    local started
+    local started folder
     started="$(recorded)"
-    [ "$(wc -w <<<"$started")" -eq 5 ] || fail "the run recorded $started"
+    folder="$(rig_folder)"
+    [ "$(wc -w <<<"$started")" -eq 3 ] || fail "the run recorded $started"
     check_card 70000010
     check_machine_pcscd "while scripts/run serves"
     if [ "$target" = group ]; then
         check_store
+        check_desktop "$log"
         check_second_run "$runner" "$started"
     fi
     stop_run "$runner" "$signal" "$target" "$status" "$started"
+    check_rig_gone "$folder"
+    tail -n 1 "$log" | grep -q "stopped the service, the virtual desktop and the demo card" ||
+        fail "the last line does not say what the run stopped: $(tail -n 1 "$log")"
     check_machine_pcscd "after scripts/run"
     check_no_shell_complaint "$log"
     show_when_failed "SIG$signal to its $target" "$log" "$before"
 }
 
-# SIGKILL to the script: its processes stay, and the next run stops each, saying so, then serves.
+# SIGKILL to the script: the demo card's rig ends with it; the service and the desktop stay, and
+# the next run stops each, saying so, then serves.
 killed_row() {
     local log="$work/killed.log" next_log="$work/after-killed.log" before="$failures"
-    local runner next started program
+    local runner next started program folder
     launch "$log"
     runner=$!
     serving "$runner" "$log" || return
     started="$(recorded)"
+    folder="$(rig_folder)"
     kill -KILL "$runner"
     wait "$runner"
+    check_rig_gone "$folder"
     launch "$next_log"
     next=$!
     if serving "$next" "$next_log"; then
-        for program in atm-companion trayer Xvfb cardsim pcscd; do
+        for program in atm-companion trayer Xvfb; do
             grep -q "stopping what an earlier run left: $program (process" "$next_log" ||
                 fail "the next run did not say it stopped the $program the killed run left"
         done

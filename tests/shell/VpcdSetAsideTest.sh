@@ -1,88 +1,106 @@
 #!/usr/bin/env bash
-# The vpcd package's reader entry set aside as scripts/run and scripts/test do it, on copies of
-# the machine's /etc and dpkg database (overlays in the rig's mount namespace: the machine's own
-# stay as they are). After it, a pcscd started with the machine's configuration, as a desktop
-# starts it, has no virtual reader and opens no port of the vpcd driver. Rows: the package's
-# entry as installed, an entry an earlier version set aside in /etc/reader.conf.d under another
-# name, and one already set aside.
+# The vpcd package's reader entry set aside as scripts/run and scripts/test do it (their root step,
+# scripts/lib/machine-setup.sh), on copies of the machine's /etc and dpkg database: each row runs
+# as root in a mount namespace of its own over overlays of them, so the machine's own stay as
+# they are. After it, a pcscd started with the machine's configuration, as a desktop starts it, has
+# no virtual reader and opens no port of the vpcd driver. Rows: the package's entry as installed,
+# an entry an earlier version set aside in /etc/reader.conf.d under another name, and one already
+# set aside. Run as a user, it takes root through sudo without a password.
 set -uo pipefail
-root="$1"
+root="$(realpath -e "$1")"
 source "$root/scripts/lib/common.sh"
 source "$root/scripts/lib/card_rig.sh"
+source "$root/scripts/lib/vpcd_entry.sh"
 log() { :; }
-
-if ! [ -e "$VPCD_ENTRY" ] && [ "$(dpkg-divert --truename "$VPCD_ENTRY")" = "$VPCD_ENTRY" ]; then
-    echo "the vpcd package's entry $VPCD_ENTRY is not on this machine"
-    exit 1
-fi
-work="$(mktemp -d)"
-trap 'card_rig_root umount /var/lib/dpkg /etc 2>/dev/null; rm -rf "$work"' EXIT
 
 failures=0
 fail() {
-    echo "$*"
+    echo "$row: $*"
     failures=$((failures + 1))
 }
 
-# Lays a fresh overlay over each of the folders named, its changes kept in the test's folder.
+# Lays an overlay over each of the folders named, its changes in the folder $1.
 overlay() {
-    local folder name
+    local scratch="$1" folder layer
+    shift
     for folder in "$@"; do
-        card_rig_root umount "$folder" 2>/dev/null
-        name="$(basename "$folder")"
-        rm -rf "${work:?}/$name"
-        mkdir -p "$work/$name/upper" "$work/$name/work"
-        card_rig_root mount -t overlay overlay \
-            -o "lowerdir=$folder,upperdir=$work/$name/upper,workdir=$work/$name/work" "$folder" ||
-            return 1
+        layer="$scratch/layers${folder//\//_}"
+        mkdir -p "$layer/upper" "$layer/work"
+        mount -t overlay overlay \
+            -o "lowerdir=$folder,upperdir=$layer/upper,workdir=$layer/work" "$folder" || return 1
     done
 }
 
 # The package's own state, the entry in /etc/reader.conf.d and no diversion of it.
 as_installed() {
-    [ "$(dpkg-divert --truename "$VPCD_ENTRY")" = "$VPCD_ENTRY" ] ||
-        card_rig_root dpkg-divert --local --rename --remove "$VPCD_ENTRY" >/dev/null
+    [ "$(vpcd_entry_target)" = "$VPCD_ENTRY" ] ||
+        dpkg-divert --local --rename --remove "$VPCD_ENTRY" >/dev/null
 }
 
 as_set_aside_before() {
-    as_installed && card_rig_root dpkg-divert --local --rename --divert "$VPCD_SET_ASIDE_BEFORE" --add "$VPCD_ENTRY" >/dev/null
+    as_installed &&
+        dpkg-divert --local --rename --divert "$VPCD_SET_ASIDE_BEFORE" --add "$VPCD_ENTRY" >/dev/null
 }
 
 as_set_aside() {
-    as_installed && set_aside_system_vpcd_reader
+    as_installed && set_aside_vpcd_entry
 }
 
 # A pcscd with the machine's configuration, in the rig's network and /run/pcscd: its log and
 # whether a vpcd port (35963, 35964) listens once it is ready.
 check_machine_pcscd() {
-    local row="$1" pcscd_log="$work/$1.pcscd.log" pid listening
-    "${CARD_RIG_SUDO[@]}" pcscd --foreground --info </dev/null >"$pcscd_log" 2>&1 &
+    local scratch="$1" pcscd_log="$1/pcscd.log" pid listening
+    pcscd --foreground --info </dev/null >"$pcscd_log" 2>&1 &
     pid=$!
-    card_rig_wait_for "$pcscd_log" 100 "daemon ready" || fail "$row: pcscd did not start:" \
-        "$(tail -n 3 "$pcscd_log")"
-    grep -q "Virtual PCD" "$pcscd_log" && fail "$row: pcscd has the virtual reader:" \
-        "$(grep "Virtual PCD" "$pcscd_log" | head -n 1)"
+    card_rig_wait_for "$pcscd_log" 100 "daemon ready" ||
+        fail "pcscd did not start: $(tail -n 3 "$pcscd_log")"
+    grep -q "Virtual PCD" "$pcscd_log" &&
+        fail "pcscd has the virtual reader: $(grep "Virtual PCD" "$pcscd_log" | head -n 1)"
     # Local addresses of listening sockets, port in hexadecimal: 8C7B and 8C7C.
-    listening="$(awk '$4 == "0A" { print $2 }' /proc/net/tcp /proc/net/tcp6 | grep -iE ':8C7[BC]$' | tr '\n' ' ')"
-    [ -z "$listening" ] || fail "$row: a vpcd port listens: $listening"
-    card_rig_root kill "$pid"
+    listening="$(awk '$4 == "0A" { print $2 }' /proc/net/tcp /proc/net/tcp6 |
+        grep -iE ':8C7[BC]$' | tr '\n' ' ')"
+    [ -z "$listening" ] || fail "a vpcd port listens: $listening"
+    kill "$pid"
     wait "$pid"
 }
+
+# As root, in a mount namespace of its own: the row's machine, the root step, the checks.
+run_row() {
+    local scratch others left
+    scratch="$(mktemp -d)"
+    mount -t tmpfs tmpfs "$scratch" && overlay "$scratch" /etc /var/lib/dpkg ||
+        { fail "no overlays for the machine's folders"; return 1; }
+    "$row" || { fail "the machine cannot be made so"; return 1; }
+    others="$(find /etc/reader.conf.d -mindepth 1 ! -name 'vpcd*' -exec sha256sum {} + | sort)"
+    "$root/scripts/lib/machine-setup.sh" || fail "the root step failed"
+    [ "$(vpcd_entry_target)" = "$VPCD_SET_ASIDE" ] ||
+        fail "the entry is diverted to $(vpcd_entry_target)"
+    [ -f "$VPCD_SET_ASIDE" ] || fail "$VPCD_SET_ASIDE is not there"
+    left="$(find /etc/reader.conf.d -mindepth 1 -name 'vpcd*')"
+    [ -z "$left" ] || fail "left in /etc/reader.conf.d: $left"
+    [ "$(find /etc/reader.conf.d -mindepth 1 ! -name 'vpcd*' -exec sha256sum {} + | sort)" = \
+        "$others" ] || fail "another entry of /etc/reader.conf.d was changed"
+    vpcd_entry_in_folder && fail "the scripts still find the entry in the folder"
+    check_machine_pcscd "$scratch"
+    [ "$failures" -eq 0 ]
+}
+
+if [ "${2:-}" = --row ]; then
+    row="$3"
+    run_row
+    exit
+fi
+
+if ! [ -e "$VPCD_ENTRY" ] && [ "$(vpcd_entry_target)" = "$VPCD_ENTRY" ]; then
+    echo "the vpcd package's entry $VPCD_ENTRY is not on this machine"
+    exit 1
+fi
+card_rig_has_root || { echo "the test needs root or sudo without a password"; exit 1; }
 
 # row: how the machine is before
 rows=(as_installed as_set_aside_before as_set_aside)
 for row in "${rows[@]}"; do
-    overlay /etc /var/lib/dpkg || { fail "no overlays for the machine's folders"; break; }
-    "$row" || { fail "$row: the machine cannot be made so"; continue; }
-    others="$(find /etc/reader.conf.d -mindepth 1 ! -name 'vpcd*' -exec sha256sum {} + | sort)"
-    set_aside_system_vpcd_reader
-    [ "$(dpkg-divert --truename "$VPCD_ENTRY")" = "$VPCD_SET_ASIDE" ] ||
-        fail "$row: the entry is diverted to $(dpkg-divert --truename "$VPCD_ENTRY")"
-    [ -f "$VPCD_SET_ASIDE" ] || fail "$row: $VPCD_SET_ASIDE is not there"
-    left="$(find /etc/reader.conf.d -mindepth 1 -name 'vpcd*')"
-    [ -z "$left" ] || fail "$row: left in /etc/reader.conf.d: $left"
-    [ "$(find /etc/reader.conf.d -mindepth 1 ! -name 'vpcd*' -exec sha256sum {} + | sort)" = \
-        "$others" ] || fail "$row: another entry of /etc/reader.conf.d was changed"
-    check_machine_pcscd "$row"
+    card_rig_root unshare --mount --propagation private -- bash "$0" "$root" --row "$row" ||
+        failures=$((failures + 1))
 done
 [ "$failures" -eq 0 ]

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The one root process of a scripts/run, started once at its start (through sudo for a user, who
+# types the password at most once). It does these steps and no others:
+# 1. installs the packages named and sets the vpcd entry aside (machine-setup.sh);
+# 2. once the run writes the line "card" to its standard input, starts the demo card's rig: a
+#    pcscd with the project's readers and the card simulator (run as the user), in a mount,
+#    network and process namespace of their own. The rig's folder, /run/atm-companion.XXXXXX
+#    (the user's group may read it), holds pcscd's socket (pcscd/pcscd.comm), the logs and the
+#    card's control pipe card.ctl;
+# 3. at the end of its standard input, or when the run's process is gone however it ended, stops
+#    the rig and removes its folder. Ending the rig's first process ends every process in it.
+# Each step reports one line on the standard output: "ready" or "failed: REASON", then
+# "card FOLDER NETWORK" (NETWORK: /proc/PID/ns/net of the rig) or "no card: REASON".
+# usage: keeper.sh RUN_PID UID GID CARDSIM PROFILE [PACKAGE...]
+set -uo pipefail
+PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+source "$(dirname "$0")/common.sh"
+source "$ROOT/scripts/lib/processes.sh"
+source "$ROOT/scripts/lib/card_rig.sh"
+
+# The run's end is what ends the keeper: the signals that the terminal or sudo pass on are the
+# run's to handle. Its children get the default dispositions back.
+trap '' INT TERM HUP QUIT PIPE
+AS_STARTED=(env --default-signal=INT,TERM,HUP,QUIT,PIPE)
+
+report() { echo "$*" 2>/dev/null || true; }
+
+# Waits until the run's process $1 (started at $2) is gone or the standard input ends.
+wait_for_run_end() {
+    local run="$1" started="$2" line status
+    while [ "$(process_start_time "$run")" = "$started" ]; do
+        read -r -t 1 line
+        status=$?
+        # A time-out leaves the status above 128; the input's end leaves 1.
+        [ "$status" -eq 0 ] || [ "$status" -gt 128 ] || return 0
+    done
+}
+
+# In the rig's namespaces, as their first process.
+inside() {
+    local folder="$1" run="$2" started="$3" uid="$4" gid="$5" cardsim="$6" profile="$7"
+    ip link set lo up || { report "no card: the rig's network has no loopback"; return 1; }
+    # The socket's folder is the machine's /run/pcscd here alone.
+    mkdir -p "$PCSCD_RUN_DIR" && mount --bind "$folder/pcscd" "$PCSCD_RUN_DIR" ||
+        { report "no card: no /run/pcscd of the rig's own"; return 1; }
+    "${AS_STARTED[@]}" setsid pcscd --foreground --info --config "$CARD_RIG_READERS" </dev/null \
+        >"$folder/pcscd.log" 2>&1 &
+    local pcscd=$!
+    if ! card_rig_wait_for "$folder/pcscd.log" 100 "daemon ready"; then
+        report "no card: pcscd did not start; see $folder/pcscd.log"
+        return 1
+    fi
+    "${AS_STARTED[@]}" setsid setpriv --reuid="$uid" --regid="$gid" --init-groups -- \
+        "$cardsim" --port "$CARD_RIG_PORT" --profile "$profile" <>"$folder/card.ctl" \
+        >"$folder/cardsim.log" 2>&1 &
+    local card=$!
+    if ! card_rig_wait_for "$folder/cardsim.log" 100 "inserted" ||
+        ! card_rig_wait_for_card "$folder/pcscd.log" 100; then
+        report "no card: the card simulator did not start; see $folder/cardsim.log"
+        return 1
+    fi
+    # /proc is the machine's: read by the shell itself, it names this process by its id there.
+    local machine_pid
+    read -r machine_pid _ </proc/self/stat
+    report "card $folder /proc/$machine_pid/ns/net"
+    wait_for_run_end "$run" "$started"
+    kill -TERM "$card" "$pcscd" 2>/dev/null
+    local tenths=50
+    while [ "$tenths" -gt 0 ] && { ! process_ended "$card" || ! process_ended "$pcscd"; }; do
+        sleep 0.1
+        tenths=$((tenths - 1))
+    done
+}
+
+# The rig's folder, for the user's group to read, and the rig in it until the run ends.
+run_rig() {
+    local run="$1" started="$2" uid="$3" gid="$4" folder file
+    shift 4
+    if ! folder="$(mktemp -d /run/atm-companion.XXXXXX)"; then
+        report "no card: no folder for the rig in /run"
+        return 1
+    fi
+    chgrp "$gid" "$folder" && chmod 0750 "$folder" && mkdir "$folder/pcscd" &&
+        mkfifo -m 0620 "$folder/card.ctl" && chgrp "$gid" "$folder/card.ctl"
+    for file in pcscd.log cardsim.log; do
+        install -m 0640 -g "$gid" /dev/null "$folder/$file"
+    done
+    unshare --mount --propagation slave --net --pid --fork --kill-child -- \
+        "$0" --inside "$folder" "$run" "$started" "$uid" "$gid" "$@"
+    rm -rf "$folder"
+}
+
+if [ "${1:-}" = --inside ]; then
+    shift
+    inside "$@"
+    exit
+fi
+
+run="$1" uid="$2" gid="$3" cardsim="$4" profile="$5"
+shift 5
+started="$(process_start_time "$run")" || exit 1
+if ! "$ROOT/scripts/lib/machine-setup.sh" "$@" >&2; then
+    report "failed: the packages or the vpcd entry; see above"
+    wait_for_run_end "$run" "$started"
+    exit 1
+fi
+report ready
+while [ "$(process_start_time "$run")" = "$started" ]; do
+    line=""
+    read -r -t 1 line
+    status=$?
+    if [ "$status" -eq 0 ] && [ "$line" = card ]; then
+        run_rig "$run" "$started" "$uid" "$gid" "$cardsim" "$profile"
+        exit
+    fi
+    [ "$status" -eq 0 ] || [ "$status" -gt 128 ] || exit 0
+done

@@ -1,0 +1,425 @@
+#!/usr/bin/env bash
+# scripts/run as the users of a Debian desktop other than the test's own, each in a terminal of
+# its own (tmux), typing as a person types. The users are made in a private mount namespace over
+# overlays of /etc, dpkg's database and the checkout's build folder (chowned there to the user),
+# so that the machine's own stay as they are. The rig (tests/support/rig-run.sh --bare) gives the
+# test a network, /run/pcscd, /tmp and process namespace of its own. Rows:
+# - a user whose sudo asks a password, with the vpcd entry where the package installs it: one
+#   prompt, the password typed; the demo card; the service as the user, in the user's own
+#   environment; Ctrl-C ends the run with 130 and leaves nothing; the entry is set aside, and a
+#   pcscd started with the machine's configuration opens no vpcd port;
+# - the same user with every sudo asking again: one prompt, and nothing left after Ctrl-C; then
+#   SIGKILL to the script, after which the next run leaves nothing of the first;
+# - the terminal closed while the run serves: nothing left;
+# - no terminal: with the entry in the folder the run stops before the build, naming the command
+#   that sets it aside; with it set aside, it says it cannot ask and takes the machine's readers;
+# - a user whose sudo asks no password: no prompt, the demo card;
+# - root through su, whose search path lacks /usr/sbin: the demo card.
+# Needs root or sudo without a password; without, it skips (under CI it fails).
+set -uo pipefail
+root="$(realpath -e "$1")"
+source "$root/scripts/lib/common.sh"
+source "$root/scripts/lib/card_rig.sh"
+source "$root/scripts/lib/vpcd_entry.sh"
+log() { :; }
+
+if [ "${2:-}" != --inside ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+        exec unshare --mount --propagation private -- bash "$0" "$root" --inside
+    elif sudo -n true 2>/dev/null; then
+        exec sudo -n --preserve-env unshare --mount --propagation private -- \
+            bash "$0" "$root" --inside
+    fi
+    [ "${CI:-}" != true ] || { echo "FAILED: the test needs root or sudo without a password"; exit 1; }
+    echo "skipped: the test needs root or sudo without a password"
+    exit 77
+fi
+
+failures=0
+fail() {
+    echo "FAILED: $*"
+    failures=$((failures + 1))
+}
+set_up_failed() {
+    echo "cannot set the test up: $*"
+    exit 1
+}
+
+user=atm-desk
+work="$(mktemp -d)"
+chmod 0755 "$work"
+home="$work/home"
+session="$work/session"
+socket="$work/tmux.sock"
+password="$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
+state="$root/build/run"
+
+# Lays a fresh overlay over the folder $1, its changes in the test's folder; $2 more options.
+overlay() {
+    local folder="$1" layer="$work/layers${1//\//_}"
+    mkdir -p "$layer/upper" "$layer/work"
+    mount -t overlay overlay \
+        -o "lowerdir=$folder,upperdir=$layer/upper,workdir=$layer/work${2:+,$2}" "$folder" ||
+        set_up_failed "no overlay over $folder"
+}
+
+# The machine as the user's: the user and its sudo, the checkout open to it, a build of its own.
+set_up() {
+    local folder
+    overlay /etc
+    overlay /var/lib/dpkg
+    for folder in /run/sudo /var/lib/sudo; do
+        mkdir -p "$folder" && mount -t tmpfs -o mode=0711 tmpfs "$folder" ||
+            set_up_failed "no tmpfs at $folder"
+    done
+    useradd --no-log-init --create-home --home-dir "$home" --shell /bin/bash --groups sudo \
+        "$user" || set_up_failed "no user $user"
+    chpasswd <<<"$user:$password" || set_up_failed "no password for $user"
+    grep -q '^%sudo[[:space:]]\+ALL=(ALL:ALL)[[:space:]]\+ALL$' /etc/sudoers ||
+        set_up_failed "/etc/sudoers does not give group sudo sudo with a password"
+    uid="$(id -u "$user")" gid="$(id -g "$user")"
+    install -d -m 0700 -o "$uid" -g "$gid" "$session"
+    # Each folder above the checkout that the user cannot pass is opened on an overlay.
+    folder="$root"
+    while [ "$folder" != / ]; do
+        folder="$(dirname "$folder")"
+        [ "$(( $(stat -c %a "$folder" | tail -c 2) & 1 ))" -eq 1 ] && continue
+        overlay "$folder"
+        chmod o+x "$folder"
+    done
+    overlay "$root/build" metacopy=on
+    chown -R "$uid:$gid" "$root/build/default"
+    mount -t tmpfs -o "mode=0755,uid=$uid,gid=$gid" tmpfs "$state" || set_up_failed "no $state"
+    printf 'set -g history-limit 100000\n' >"$work/tmux.conf"
+}
+
+# Runs a command as the user, in the environment a desktop gives a terminal.
+as_user() {
+    setpriv --reuid="$uid" --regid="$gid" --init-groups -- env -i HOME="$home" USER="$user" \
+        LOGNAME="$user" SHELL=/bin/bash PATH=/usr/local/bin:/usr/bin:/bin TERM=xterm-256color \
+        LANG=C.UTF-8 XDG_RUNTIME_DIR="$session" "$@"
+}
+
+terminal() { as_user tmux -S "$socket" "$@"; }
+
+# A terminal of the user's, with an interactive shell in it.
+open_terminal() {
+    terminal -f "$work/tmux.conf" new-session -d -s desk -x 200 -y 50 \
+        "bash --norc --noprofile -i" || set_up_failed "no terminal"
+}
+
+close_terminal() { terminal kill-server 2>/dev/null; }
+
+screen() { terminal capture-pane -p -J -S - -t desk 2>/dev/null; }
+
+# Waits up to $2 seconds for the terminal to show $1.
+shows() {
+    local tenths=$(($2 * 10))
+    while [ "$tenths" -gt 0 ]; do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+        tenths=$((tenths - 1))
+    done
+    return 1
+}
+
+type_line() {
+    terminal send-keys -t desk -l "$1" && terminal send-keys -t desk Enter
+}
+
+# Starts scripts/run in the terminal, as a person types it, the server's log kept short.
+type_run() {
+    type_line "cd $root && umask 0027 && ATM_SERVER_LOG_LEVEL=3 scripts/run; echo \"run ended: \$?\""
+}
+
+# Types the password once sudo asks it; fails when it does not within $1 seconds.
+answer_prompt() {
+    shows "password for $user:" "$1" || return 1
+    type_line "$password"
+}
+
+prompts() { screen | grep -c "password for $user:"; }
+
+post() {
+    curl -s --cacert "$root/build/default/service/cacert.pem" --data "$1" https://127.0.0.1:39021/
+}
+
+# The service answers the card sequence with the postal demo card.
+check_card() {
+    local n reply
+    local requests=("ConnectReader" "ConnectCard||$CARD_RIG_READER" "IssuerId")
+    local replies=("ConnectReader||0" "ConnectCard||0" "IssuerId||0||70000010")
+    for n in "${!requests[@]}"; do
+        reply="$(post "${requests[n]}")"
+        [ "$reply" = "${replies[n]}" ] || fail "$row: the service answers ${requests[n]} with $reply"
+    done
+    post "DisConnectCard||1" >/dev/null
+}
+
+# The first line of scripts/run names the demo card.
+check_first_line() {
+    screen | grep -m 1 -- "==> " | grep -q "card: the postal demo card" ||
+        fail "$row: the first line is $(screen | grep -m 1 -- "==> ")"
+}
+
+# The service runs as the user $1, with the user's own environment and umask.
+check_service_user() {
+    local expected="$1" pid environment
+    pid="$(pgrep -x atm-companion | head -n 1)" || { fail "$row: no service"; return; }
+    [ "$(stat -c %U "/proc/$pid")" = "$expected" ] ||
+        fail "$row: the service runs as $(stat -c %U "/proc/$pid")"
+    environment="$(tr '\0' '\n' <"/proc/$pid/environ")"
+    for variable in "USER=$expected" "LOGNAME=$expected" "HOME=$home"; do
+        grep -qx -- "$variable" <<<"$environment" ||
+            fail "$row: the service's environment has no $variable: $(grep -E '^(USER|LOGNAME|HOME)=' <<<"$environment" | tr '\n' ' ')"
+    done
+    grep -q "^Umask:[[:space:]]*0027$" "/proc/$pid/status" ||
+        fail "$row: the service's $(grep Umask "/proc/$pid/status")"
+}
+
+# Waits until the run serves, up to four minutes.
+serving() {
+    shows "atm-companion: serving" 240 && return 0
+    fail "$row: scripts/run did not start the service"
+    return 1
+}
+
+# The demo card's rig of the run that serves.
+rig_folder() { dirname "$(readlink "$state/card.ctl")"; }
+
+# Nothing of a run is left: no program it starts runs (the test's processes are the rig's only
+# others) and the rig's folder $1 is gone.
+check_nothing_left() {
+    local folder="$1" left
+    for _ in $(seq 150); do
+        left="$(pgrep -a -f 'atm-companion|Xvfb|trayer|pcscd|cardsim|keeper.sh|sudo|unshare' |
+            grep -v -e "$0" -e "tmux" -e "pgrep")"
+        [ -n "$left" ] || [ -e "$folder" ] || return 0
+        sleep 0.1
+    done
+    [ -z "$left" ] || fail "$row: left running: $left"
+    [ ! -e "$folder" ] || fail "$row: the rig's folder $folder is left"
+}
+
+# Ctrl-C in the terminal: the run ends with 130 and leaves nothing.
+check_ctrl_c() {
+    local folder="$1"
+    terminal send-keys -t desk C-c
+    shows "run ended: 130" 60 || fail "$row: after Ctrl-C: $(screen | grep "run ended" || echo "no end")"
+    check_nothing_left "$folder"
+}
+
+# The entry is set aside, and a pcscd with the machine's configuration opens no vpcd port.
+check_entry_set_aside() {
+    local left pcscd_log="$work/machine-pcscd.log" pid listening
+    left="$(find /etc/reader.conf.d -mindepth 1 -name 'vpcd*')"
+    [ -z "$left" ] || fail "$row: left in /etc/reader.conf.d: $left"
+    pcscd --foreground --info </dev/null >"$pcscd_log" 2>&1 &
+    pid=$!
+    card_rig_wait_for "$pcscd_log" 100 "daemon ready" || fail "$row: pcscd did not start"
+    grep -q "Virtual PCD" "$pcscd_log" && fail "$row: pcscd has the virtual reader"
+    listening="$(awk '$4 == "0A" { print $2 }' /proc/net/tcp /proc/net/tcp6 |
+        grep -iE ':8C7[BC]$' | tr '\n' ' ')"
+    [ -z "$listening" ] || fail "$row: a vpcd port listens: $listening"
+    kill "$pid"
+    wait "$pid"
+}
+
+# The entry where the package installs it.
+entry_as_installed() {
+    [ "$(vpcd_entry_target)" = "$VPCD_ENTRY" ] ||
+        dpkg-divert --local --rename --remove "$VPCD_ENTRY" >/dev/null
+    [ -e "$VPCD_ENTRY" ] || set_up_failed "no $VPCD_ENTRY as installed"
+}
+
+sudoers() { printf '%s\n' "$@" >/etc/sudoers.d/atm-desk-test && chmod 0440 /etc/sudoers.d/atm-desk-test; }
+
+# Prints the terminal when the row failed since $1 failures.
+show_when_failed() {
+    [ "$failures" -eq "$1" ] && return
+    echo "the terminal ($row):"
+    screen | grep -v '^$' | tail -n 60
+}
+
+password_row() {
+    row="sudo asks a password"
+    local before="$failures" folder
+    entry_as_installed
+    open_terminal
+    type_run
+    answer_prompt 120 || fail "$row: sudo did not ask the password"
+    if serving; then
+        folder="$(rig_folder)"
+        check_first_line
+        check_card
+        check_service_user "$user"
+        [ "$(prompts)" -eq 1 ] || fail "$row: sudo asked $(prompts) times"
+        check_ctrl_c "$folder"
+        check_entry_set_aside
+    fi
+    show_when_failed "$before"
+    close_terminal
+}
+
+every_time_row() {
+    row="every sudo asks again"
+    local before="$failures" folder first
+    sudoers "Defaults:$user timestamp_timeout=0"
+    open_terminal
+    type_run
+    answer_prompt 120 || fail "$row: sudo did not ask the password"
+    if serving; then
+        folder="$(rig_folder)"
+        check_card
+        [ "$(prompts)" -eq 1 ] || fail "$row: sudo asked $(prompts) times"
+        check_ctrl_c "$folder"
+    fi
+    show_when_failed "$before"
+    close_terminal
+
+    # SIGKILL to the script; the next run, in another terminal, leaves nothing of the first.
+    row="every sudo asks again, SIGKILL"
+    before="$failures"
+    open_terminal
+    type_run
+    answer_prompt 120 || fail "$row: sudo did not ask the password"
+    if serving; then
+        folder="$(rig_folder)"
+        first="$(cut -d ' ' -f 1 "$state"/*.pid "$state"/desktop/*.pid | tr '\n' ' ')"
+        kill -KILL "$(cat "$state/run.lock")"
+        shows "run ended: 137" 30 || fail "$row: the killed run did not end"
+        check_nothing_left_of_rig "$folder"
+        show_when_failed "$before"
+        close_terminal
+        open_terminal
+        type_run
+        answer_prompt 120 || fail "$row: sudo did not ask the password for the next run"
+        if serving; then
+            local pid
+            for pid in $first; do
+                [ ! -e "/proc/$pid" ] || fail "$row: the killed run's $pid still runs"
+            done
+            check_card
+            check_ctrl_c "$(rig_folder)"
+        fi
+    fi
+    show_when_failed "$before"
+    close_terminal
+    rm -f /etc/sudoers.d/atm-desk-test
+}
+
+# After SIGKILL the rig ends by itself: its folder and root processes are gone.
+check_nothing_left_of_rig() {
+    local folder="$1"
+    for _ in $(seq 100); do
+        [ -e "$folder" ] || pgrep -f "keeper.sh" >/dev/null || return 0
+        sleep 0.1
+    done
+    fail "$row: the rig is left: $(pgrep -a -f keeper.sh | head -n 3)"
+}
+
+closed_row() {
+    row="the terminal closed"
+    local before="$failures"
+    open_terminal
+    type_run
+    answer_prompt 120 || fail "$row: sudo did not ask the password"
+    if serving; then
+        local folder
+        folder="$(rig_folder)"
+        close_terminal
+        check_nothing_left "$folder"
+    fi
+    show_when_failed "$before"
+    close_terminal
+}
+
+# Runs scripts/run as the user without a terminal, its output to $1; stops it after it serves.
+run_without_terminal() {
+    local log="$1" runner
+    as_user setsid --wait bash -c "cd '$root' && ATM_SERVER_LOG_LEVEL=3 scripts/run" \
+        </dev/null >"$log" 2>&1 &
+    runner=$!
+    for _ in $(seq 2400); do
+        grep -q "atm-companion: serving" "$log" && break
+        [ -e "/proc/$runner" ] || break
+        sleep 0.1
+    done
+    [ ! -e "/proc/$runner" ] || pkill -TERM -f "bash $root/scripts/run|bash scripts/run"
+    wait "$runner"
+}
+
+no_terminal_row() {
+    row="no terminal, the entry in the folder"
+    local before="$failures" log="$work/no-terminal.log" status
+    entry_as_installed
+    run_without_terminal "$log"
+    status=$?
+    [ "$status" -eq 1 ] || fail "$row: scripts/run ended with $status"
+    grep -q "$(vpcd_set_aside_command)" "$log" || fail "$row: no command that sets the entry aside"
+    grep -q "building" "$log" && fail "$row: it built"
+    [ -e "$VPCD_ENTRY" ] || fail "$row: the entry was moved"
+    [ "$failures" -eq "$before" ] || cat "$log"
+
+    row="no terminal, the entry set aside"
+    before="$failures"
+    set_aside_vpcd_entry
+    run_without_terminal "$log"
+    grep -m 1 -- "==> " "$log" | grep -q "no demo card: .*a run without a terminal cannot ask" ||
+        fail "$row: the first line is $(grep -m 1 -- "==> " "$log")"
+    grep -q "atm-companion: serving" "$log" || fail "$row: it did not serve"
+    check_nothing_left ""
+    [ "$failures" -eq "$before" ] || cat "$log"
+}
+
+no_password_row() {
+    row="sudo asks no password"
+    local before="$failures"
+    sudoers "$user ALL=(ALL:ALL) NOPASSWD: ALL"
+    open_terminal
+    type_run
+    if serving; then
+        check_first_line
+        check_card
+        check_service_user "$user"
+        [ "$(prompts)" -eq 0 ] || fail "$row: sudo asked $(prompts) times"
+        check_ctrl_c "$(rig_folder)"
+    fi
+    show_when_failed "$before"
+    close_terminal
+    rm -f /etc/sudoers.d/atm-desk-test
+}
+
+root_row() {
+    row="root through su, without /usr/sbin in the search path"
+    local before="$failures" log="$work/root.log" runner
+    env -i HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin ATM_SERVER_LOG_LEVEL=3 \
+        setsid --wait bash -c "cd '$root' && scripts/run" </dev/null >"$log" 2>&1 &
+    runner=$!
+    for _ in $(seq 2400); do
+        grep -q "atm-companion: serving" "$log" && break
+        [ -e "/proc/$runner" ] || break
+        sleep 0.1
+    done
+    if grep -q "atm-companion: serving" "$log"; then
+        grep -m 1 -- "==> " "$log" | grep -q "card: the postal demo card" ||
+            fail "$row: the first line is $(grep -m 1 -- "==> " "$log")"
+        local folder
+        folder="$(rig_folder)"
+        check_card
+        kill -TERM "$(cat "$state/run.lock")"
+        wait "$runner"
+        check_nothing_left "$folder"
+    else
+        fail "$row: scripts/run did not start the service"
+        wait "$runner"
+    fi
+    [ "$failures" -eq "$before" ] || cat "$log"
+}
+
+set_up
+for row in password_row every_time_row closed_row no_terminal_row no_password_row root_row; do
+    "$row"
+done
+close_terminal
+[ "$failures" -eq 0 ]
