@@ -1,10 +1,15 @@
-// The card rig keeps its card link off the machine's network, and its /tmp off the machine's.
+// The card rig keeps its card link off the machine's network, and its /tmp off the machine's; a
+// test run as a user takes the rig's pcscd, root's, for one that runs.
 #include "support/CardRig.h"
 
 #include <gmock/gmock.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +17,7 @@
 
 #include "support/CardStackTest.h"
 #include "support/LoopbackPorts.h"
+#include "support/TemporaryFolder.h"
 
 using ::testing::ElementsAre;
 
@@ -62,6 +68,74 @@ TEST_F(CardRig, ItsTmpIsItsOwn) {
         ASSERT_EQ(stat(entry.path().c_str(), &status), 0);
         EXPECT_NE(status.st_dev, tmp.st_dev) << entry.path() << ": the machine's /tmp";
     }
+}
+
+// A user id with no rights of root's.
+constexpr uid_t kNobody = 65534;
+
+// A process of another user than the one card_rig::Unavailable() is asked as (see UnavailableFor):
+// as root this test itself, else pid 1 when it is not this user's; -1 when there is none.
+pid_t AnotherUsersProcess() {
+    if (geteuid() == 0) {
+        return getpid();
+    }
+    struct stat init {};
+    return stat("/proc/1", &init) == 0 && init.st_uid != geteuid() ? 1 : -1;
+}
+
+// A process that has ended and been reaped.
+pid_t EndedProcess() {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// What card_rig::Unavailable() says of a rig's state folder whose pcscd.pid names `pcscd`, asked
+// from a child process; as root, the child first drops to kNobody.
+std::string UnavailableFor(pid_t pcscd) {
+    const TemporaryFolder state;
+    std::ofstream(state.File("pcscd.pid")) << pcscd << '\n';
+    std::filesystem::permissions(
+        state.Path(), std::filesystem::perms::others_read | std::filesystem::perms::others_exec,
+        std::filesystem::perm_options::add);
+    int channel[2];
+    if (pipe(channel) != 0) {
+        return "no pipe";
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const bool dropped = geteuid() != 0 || (setgroups(0, nullptr) == 0 &&
+                                                setresgid(kNobody, kNobody, kNobody) == 0 &&
+                                                setresuid(kNobody, kNobody, kNobody) == 0);
+        setenv("ATM_CARD_RIG_DIR", state.Path().c_str(), 1);
+        const std::string said = dropped ? card_rig::Unavailable() : "root's rights not dropped";
+        const bool written =
+            write(channel[1], said.data(), said.size()) == static_cast<ssize_t>(said.size());
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string said;
+    char buffer[256];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
+        said.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    return said;
+}
+
+// A pcscd of another user runs (kill answers EPERM); an ended one does not (ESRCH).
+TEST(CardRigState, APcscdOfAnotherUserRunsAnEndedOneDoesNot) {
+    const pid_t otherUsers = AnotherUsersProcess();
+    if (otherUsers < 0) {
+        GTEST_SKIP() << "no process of another user to name";
+    }
+    EXPECT_EQ(UnavailableFor(otherUsers), "") << "process " << otherUsers;
+    EXPECT_EQ(UnavailableFor(EndedProcess()), "the rig's pcscd is not running");
 }
 
 }  // namespace

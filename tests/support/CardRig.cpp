@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -28,8 +29,9 @@ std::string FileText(const std::string& path) {
     return text.str();
 }
 
+// A process of another user (the rig's pcscd is root's) runs too: kill refuses it with EPERM.
 bool ProcessRuns(pid_t pid) {
-    return pid > 0 && kill(pid, 0) == 0;
+    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
 }
 
 std::string FirstLine(const std::string& text) {

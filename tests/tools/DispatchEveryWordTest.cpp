@@ -1,5 +1,6 @@
 // The dispatch tool, as a person uses it, asked every command word of the command table: each is
-// built, none answers as an unknown word or with the 99 of a command that could not run.
+// built, none answers as an unknown word or with the 99 of a command that could not run. Its card
+// commands work the rig's pcscd, whose readers are empty.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "protocol/CommandTable.h"
+#include "support/CardStackTest.h"
 
 namespace {
 
@@ -51,7 +53,9 @@ std::vector<std::string> RunDispatch(const std::vector<std::string>& requests) {
     return replies;
 }
 
-TEST(DispatchEveryWord, EachWordOfTheTableRunsItsHandler) {
+class DispatchEveryWord : public card_rig::StackTest<> {};
+
+TEST_F(DispatchEveryWord, EachWordOfTheTableRunsItsHandler) {
     std::vector<std::string> requests;
     for (const CommandRow& row : CommandTable()) {
         std::string request(row.word);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pcsc/Pcsc.h"
 #include "reader/FiscCard.h"
 #include "reader/IfdReader.h"
 #include "session/TextHelpers.h"
@@ -16,6 +17,10 @@ std::string Shown(const std::string& big5) {
 
 void ShowCard(IfdContext& ifd, const std::string& reader) {
     const std::int32_t connected = IFD_ConnectCard(ifd, reader);
+    if (connected == platform::pcsc::kSharingViolation) {
+        std::printf("  the card is in use (held by another program)\n");
+        return;
+    }
     if (connected != 0) {
         std::printf("  the card does not answer as a financial card (%d)\n", connected);
         return;
