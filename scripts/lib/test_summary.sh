@@ -58,6 +58,10 @@ tests_outcome() {
     [ "$count" -ne 1 ] || noun="test"
     printf '%s\n' "${TEST_SKIPS[@]}" | LC_ALL=C sort | uniq -c | LC_ALL=C sort -s -k1,1nr |
         awk -v head="$count $noun skipped: " '
-            { count = $1; sub(/^ *[0-9]+ /, ""); line = line (NR > 1 ? "; " : "") $0 " (" count ")" }
+            {
+                count = $1
+                sub(/^ *[0-9]+ /, "")
+                line = line (NR > 1 ? "; " : "") $0 " (" count ")"
+            }
             END { print head line "; all the other tests passed" }'
 }

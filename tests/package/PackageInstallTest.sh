@@ -17,7 +17,7 @@ certificates=(cert.pem prikey.pem cacert.pem)
 # What a hand install into /usr/local puts in place that the package's files would clash with or
 # stand beside: the autostart entry (the same file as the package's), the command's link and the
 # service's folder.
-hand_installed=("/etc/xdg/autostart/$name.desktop" "/usr/local/bin/$name" "/usr/local/libexec/$name")
+hand_installed=(/etc/xdg/autostart/"$name".desktop /usr/local/bin/"$name" /usr/local/libexec/"$name")
 hand_install_mark="of a hand install"
 
 # What of an installation the machine has already, one line each: the package in any state dpkg

@@ -3,7 +3,8 @@
 # at its package (a skip saying why, outside CI; a failure under CI), and the deployment's files,
 # dpkg's record of the package and what a hand install left are as they were. Each case runs in a
 # private mount namespace over overlays of /usr/libexec, /usr/local, /etc and of dpkg's and apt's
-# state, so that whatever the package test does stays there. Needs root or sudo without a password; without, it skips (under CI it fails).
+# state, so that whatever the package test does stays there. Needs root or sudo without a
+# password; without, it skips (under CI it fails).
 # Usage: PackageRefusalTest.sh PACKAGE_TEST
 set -uo pipefail
 

@@ -94,8 +94,10 @@ for row in "${rows[@]}"; do
         esac
     done
     outcome="$(CI="$ci" tests_outcome)"
-    [ "$outcome" = "$expected" ] ||
-        fail "CI=${ci:-(unset)}, $noted:"$'\n'"  said     \"$outcome\""$'\n'"  expected \"$expected\""
+    if [ "$outcome" != "$expected" ]; then
+        fail "CI=${ci:-(unset)}, $noted: said \"$outcome\""
+        echo "  expected \"$expected\""
+    fi
 done
 
 [ "$failures" -eq 0 ] || { echo "$failures row(s) failed"; exit 1; }

@@ -38,13 +38,17 @@ for _ in $(seq 100); do
     [ "$(cat "$state/run.lock" 2>/dev/null)" = "$holder" ] && break
     sleep 0.1
 done
-[ "$(cat "$state/run.lock" 2>/dev/null)" = "$holder" ] || { echo "the helper holds no lock"; exit 1; }
+if [ "$(cat "$state/run.lock" 2>/dev/null)" != "$holder" ]; then
+    echo "the helper holds no lock"
+    exit 1
+fi
 
 output="$(PATH="$work/traps:$PATH" timeout 60 bash "$checkout/scripts/test" 2>&1)"
 code=$?
 output="$(sed 's/\x1b\[[0-9;]*m//g' <<<"$output")"
 [ "$code" -eq 1 ] || fail "scripts/test ended with $code, not 1"
-expected="==> scripts/run runs in this checkout (process $holder); stop it first, then run scripts/test"
+expected="==> scripts/run runs in this checkout (process $holder); stop it first,"
+expected+=" then run scripts/test"
 [ "$output" = "$expected" ] || fail "scripts/test said \"$output\", not \"$expected\""
 [ ! -s "$work/called" ] || fail "scripts/test went on to: $(tr '\n' ';' <"$work/called")"
 [ "$(ls "$checkout/build")" = run ] || fail "scripts/test made $(ls "$checkout/build")"
