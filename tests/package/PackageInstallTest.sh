@@ -4,8 +4,8 @@
 # deployment puts its own, "GetAPIVersion" over HTTPS, the stop, and the purge, after which
 # nothing of the package is left. Needs root (or sudo); it installs and removes the package.
 # It removes nothing it did not make: on a machine that has the package (in any state dpkg keeps
-# a record of) or a deployment's files in its folder it touches nothing and skips, saying why;
-# under CI (CI=true) it fails.
+# a record of), a deployment's files in its folder, or a hand install (cmake --install) it touches
+# nothing and skips, saying why; under CI (CI=true) it fails.
 # Usage: PackageInstallTest.sh PACKAGE.deb PRIVATE_KEY_PASSWORD
 set -euo pipefail
 source "$(dirname "$0")/../../scripts/lib/common.sh"
@@ -14,9 +14,15 @@ source "$ROOT/scripts/lib/desktop.sh"
 name=atm-companion
 folder="/usr/libexec/$name"
 certificates=(cert.pem prikey.pem cacert.pem)
+# What a hand install into /usr/local puts in place that the package's files would clash with or
+# stand beside: the autostart entry (the same file as the package's), the command's link and the
+# service's folder.
+hand_installed=(/etc/xdg/autostart/"$name".desktop /usr/local/bin/"$name" /usr/local/libexec/"$name")
+hand_install_mark="of a hand install"
 
 # What of an installation the machine has already, one line each: the package in any state dpkg
-# records, the deployment's files, or else the folder they go in.
+# records, the deployment's files, or else the folder they go in, and what a hand install left
+# that no package owns.
 installation_found() {
     local state file found=""
     while read -r state; do
@@ -32,6 +38,37 @@ installation_found() {
     if [ -z "$found" ] && { [ -e "$folder" ] || [ -L "$folder" ]; }; then
         echo "the folder $folder"
     fi
+    local present=() owned
+    for file in "${hand_installed[@]}"; do
+        [ -e "$file" ] || [ -L "$file" ] && present+=("$file")
+    done
+    [ "${#present[@]}" -gt 0 ] || return 0
+    # One look at dpkg's file lists ("PACKAGE[, PACKAGE]: PATH" for each path a package owns).
+    owned="$(dpkg-query -S "${present[@]}" 2>/dev/null | sed -n 's/^[^:]*: //p' || true)"
+    for file in "${present[@]}"; do
+        grep -qxF "$file" <<<"$owned" || echo "$file $hand_install_mark"
+    done
+}
+
+# What to do to have the test run, for what installation_found printed (on the standard input).
+advice() {
+    local found
+    found="$(cat)"
+    echo "  The package test installs and purges $name and puts its own certificate files in"
+    echo "  $folder; it removes nothing it did not make, and so has touched nothing."
+    if grep -qv "$hand_install_mark\$" <<<"$found"; then
+        echo "  To have it run: move the deployment's files aside (sudo mv $folder/*.pem DIR),"
+        echo "  remove the package (sudo apt-get purge $name) and the folder, then run scripts/test again."
+    fi
+    grep -q "$hand_install_mark\$" <<<"$found" || return 0
+    cat <<ADVICE
+  To have it run: undo the hand install, as the README's "Installing" says, in the checkout it
+  was installed from:
+    sudo xargs -d '\n' rm -f < build/release/install_manifest.txt
+    sudo rm -f /usr/local/bin/$name
+    sudo rmdir /usr/local/libexec/$name/AddCA /usr/local/libexec/$name /usr/local/share/doc/$name
+  then run scripts/test again.
+ADVICE
 }
 
 mapfile -t existing < <(installation_found)
@@ -43,12 +80,7 @@ if [ "${#existing[@]}" -gt 0 ]; then
     else
         echo "skipped: the package test, $reason"
     fi
-    cat <<ADVICE
-  The package test installs and purges $name and puts its own certificate files in
-  $folder; it removes nothing it did not make, and so has touched nothing.
-  To have it run: move the deployment's files aside (sudo mv $folder/*.pem DIR),
-  remove the package (sudo apt-get purge $name) and the folder, then run scripts/test again.
-ADVICE
+    printf '%s\n' "${existing[@]}" | advice
     [ "${CI:-}" != true ] || exit 1
     exit 0
 fi
