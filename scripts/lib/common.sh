@@ -27,8 +27,9 @@ RUN_PACKAGES+=(openssl)
 # scripts/run starts that desktop where there is no display.
 TEST_PACKAGES+=(xvfb xauth trayer libxcb1-dev libnss3-tools)
 RUN_PACKAGES+=(xvfb xauth trayer)
-# The tests of scripts/run as a user whose sudo asks a password, typed in a terminal of tmux.
-TEST_PACKAGES+=(sudo tmux)
+# The tests of scripts/run as a user whose sudo asks a password, typed in a terminal of tmux; the
+# test of a card that is in its reader before pcscd first looks (strace slows pcscd down).
+TEST_PACKAGES+=(sudo tmux strace)
 # The browser test: a page in headless Chromium, driven over the DevTools protocol by node.
 TEST_PACKAGES+=(chromium nodejs)
 # The Debian package: its dependencies from the libraries it links, its checks, and its test.

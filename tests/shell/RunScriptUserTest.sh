@@ -50,7 +50,7 @@ work="$(mktemp -d)"
 chmod 0755 "$work"
 home="$work/home"
 session="$work/session"
-socket="$work/tmux.sock"
+socket="$session/tmux.sock"
 password="$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
 state="$root/build/run"
 
@@ -105,7 +105,8 @@ terminal() { as_user tmux -S "$socket" "$@"; }
 # A terminal of the user's, with an interactive shell in it.
 open_terminal() {
     terminal -f "$work/tmux.conf" new-session -d -s desk -x 200 -y 50 \
-        "bash --norc --noprofile -i" || set_up_failed "no terminal"
+        "bash --norc --noprofile -i" && terminal has-session -t desk 2>/dev/null ||
+        set_up_failed "no terminal"
 }
 
 close_terminal() { terminal kill-server 2>/dev/null; }
@@ -418,8 +419,10 @@ root_row() {
 }
 
 set_up
-for row in password_row every_time_row closed_row no_terminal_row no_password_row root_row; do
-    "$row"
+for rows in password_row every_time_row closed_row no_terminal_row no_password_row root_row; do
+    before="$failures"
+    "$rows"
+    [ "$failures" -ne "$before" ] || echo "ok: $rows"
 done
 close_terminal
 [ "$failures" -eq 0 ]
