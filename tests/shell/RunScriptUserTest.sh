@@ -88,6 +88,11 @@ set_up() {
         chmod o+x "$folder"
     done
     overlay "$root/build" metacopy=on
+    # The service's certificate set of the overlay's own: one that a run as root makes beside
+    # would be root's, and the user's service could not read its key.
+    ATM_PRIVATE_KEY_PASSWORD="$(settings_key_password "$root/build/default")" \
+        "$root/scripts/lib/dev-certs.sh" "$root/build/default/service" >/dev/null 2>&1 ||
+        set_up_failed "no certificate set"
     chown -R "$uid:$gid" "$root/build/default"
     mount -t tmpfs -o "mode=0755,uid=$uid,gid=$gid" tmpfs "$state" || set_up_failed "no $state"
     printf 'set -g history-limit 100000\n' >"$work/tmux.conf"
