@@ -13,6 +13,7 @@
 # - the terminal closed while the run serves: nothing left;
 # - no terminal: with the entry in the folder the run stops before the build, naming the command
 #   that sets it aside; with it set aside, it says it cannot ask and takes the machine's readers;
+#   scripts/test stops before it installs or builds anything, saying what it needs;
 # - a user whose sudo asks no password: no prompt, the demo card;
 # - root through su, whose search path lacks /usr/sbin: the demo card.
 # Needs root or sudo without a password; without, it skips (under CI it fails).
@@ -378,6 +379,17 @@ no_terminal_row() {
     [ "$failures" -eq "$before" ] || cat "$log"
 }
 
+# scripts/test as the same user stops before it installs or builds anything, saying what it needs.
+test_script_row() {
+    row="scripts/test, sudo asks a password"
+    local log="$work/test-script.log" status=0
+    as_user setsid --wait bash -c "cd '$root' && scripts/test" </dev/null >"$log" 2>&1 || status=$?
+    [ "$status" -eq 1 ] || fail "$row: it ended with $status"
+    grep -q "scripts/test needs root or sudo without a password" "$log" ||
+        fail "$row: it did not say what it needs: $(cat "$log")"
+    grep -q "building\|installing\|checking" "$log" && fail "$row: it went on: $(cat "$log")"
+}
+
 no_password_row() {
     row="sudo asks no password"
     local before="$failures"
@@ -424,7 +436,8 @@ root_row() {
 }
 
 set_up
-for rows in password_row every_time_row closed_row no_terminal_row no_password_row root_row; do
+for rows in password_row every_time_row closed_row no_terminal_row test_script_row no_password_row \
+    root_row; do
     before="$failures"
     "$rows"
     [ "$failures" -ne "$before" ] || echo "ok: $rows"
