@@ -74,17 +74,20 @@ inside() {
 
 # The rig's folder, for the user's group to read, and the rig in it until the run ends.
 run_rig() {
-    local run="$1" started="$2" uid="$3" gid="$4" folder file
+    local run="$1" started="$2" uid="$3" gid="$4" folder
     shift 4
     if ! folder="$(mktemp -d /run/atm-companion.XXXXXX)"; then
         report "no card: no folder for the rig in /run"
         return 1
     fi
-    chgrp "$gid" "$folder" && chmod 0750 "$folder" && mkdir "$folder/pcscd" &&
-        mkfifo -m 0620 "$folder/card.ctl" && chgrp "$gid" "$folder/card.ctl"
-    for file in pcscd.log cardsim.log; do
-        install -m 0640 -g "$gid" /dev/null "$folder/$file"
-    done
+    if ! { chgrp "$gid" "$folder" && chmod 0750 "$folder" && mkdir "$folder/pcscd" &&
+        mkfifo -m 0620 "$folder/card.ctl" && chgrp "$gid" "$folder/card.ctl" &&
+        install -m 0640 -g "$gid" /dev/null "$folder/pcscd.log" &&
+        install -m 0640 -g "$gid" /dev/null "$folder/cardsim.log"; }; then
+        report "no card: the rig's folder $folder could not be made"
+        rm -rf "$folder"
+        return 1
+    fi
     unshare --mount --propagation slave --net --pid --fork --kill-child -- \
         "$0" --inside "$folder" "$run" "$started" "$uid" "$gid" "$@"
     rm -rf "$folder"

@@ -93,6 +93,6 @@ stop_keeper() {
         tenths=$((tenths - 1))
     done
     exec {KEEPER_OUT}<&-
-    [ "$tenths" -eq 0 ] || wait "$KEEPER_PID" 2>/dev/null
+    [ "$tenths" -eq 0 ] || wait "$KEEPER_PID" 2>/dev/null || true
     KEEPER_PID=""
 }

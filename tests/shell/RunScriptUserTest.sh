@@ -7,7 +7,8 @@
 # - a user whose sudo asks a password, with the vpcd entry where the package installs it: one
 #   prompt, the password typed; the demo card; the service as the user, in the user's own
 #   environment; Ctrl-C ends the run with 130 and leaves nothing; the entry is set aside, and a
-#   pcscd started with the machine's configuration opens no vpcd port;
+#   pcscd started with the machine's configuration opens no vpcd port; Ctrl-C at sudo's prompt
+#   ends the run with 130 too, and the terminal echoes again;
 # - the same user with every sudo asking again: one prompt, and nothing left after Ctrl-C; then
 #   SIGKILL to the script, after which the next run leaves nothing of the first;
 # - the terminal closed while the run serves: nothing left;
@@ -268,6 +269,20 @@ password_row() {
     close_terminal
 }
 
+# Ctrl-C at sudo's prompt: the run ends with 130, leaves nothing, and the terminal echoes again.
+prompt_row() {
+    row="Ctrl-C at the prompt"
+    local before="$failures"
+    open_terminal
+    type_run
+    shows "password for $user:" 120 || fail "$row: sudo did not ask the password"
+    check_ctrl_c ""
+    type_line "stty -a | grep -o -- ' -\\?echo ' | head -n 1 | sed 's/^/terminal:/'"
+    shows "terminal: echo" 10 || fail "$row: the terminal does not echo: $(screen | grep terminal:)"
+    show_when_failed "$before"
+    close_terminal
+}
+
 every_time_row() {
     row="every sudo asks again"
     local before="$failures" folder first
@@ -436,7 +451,7 @@ root_row() {
 }
 
 set_up
-for rows in password_row every_time_row closed_row no_terminal_row test_script_row no_password_row \
+for rows in password_row prompt_row every_time_row closed_row no_terminal_row test_script_row no_password_row \
     root_row; do
     before="$failures"
     "$rows"
