@@ -14,6 +14,7 @@
 # - the terminal closed while the run serves: nothing left;
 # - no terminal: with the entry in the folder the run stops before the build, naming the command
 #   that sets it aside; with it set aside, it says it cannot ask and takes the machine's readers;
+#   without the vpcd package, it says it does not install it;
 #   scripts/test stops before it installs or builds anything, saying what it needs;
 # - a user whose sudo asks no password: no prompt, the demo card;
 # - root through su, whose search path lacks /usr/sbin: the demo card.
@@ -390,6 +391,18 @@ no_terminal_row() {
     grep -m 1 -- "==> " "$log" | grep -q "no demo card: .*a run without a terminal cannot ask" ||
         fail "$row: the first line is $(grep -m 1 -- "==> " "$log")"
     grep -q "atm-companion: serving" "$log" || fail "$row: it did not serve"
+    check_nothing_left ""
+    [ "$failures" -eq "$before" ] || cat "$log"
+
+    row="no terminal, the vpcd package not installed"
+    before="$failures"
+    cp /var/lib/dpkg/status "$work/dpkg-status"
+    awk -v RS= -v ORS='\n\n' -v package="$VPCD_PACKAGE" '$0 !~ "^Package: " package "\n"' \
+        "$work/dpkg-status" >/var/lib/dpkg/status
+    run_without_terminal "$log"
+    grep -q "not installing $VPCD_PACKAGE: " "$log" || fail "$row: it did not say so"
+    grep -q "atm-companion: serving" "$log" || fail "$row: it did not serve"
+    cp "$work/dpkg-status" /var/lib/dpkg/status
     check_nothing_left ""
     [ "$failures" -eq "$before" ] || cat "$log"
 }
