@@ -18,6 +18,7 @@ root="$1"
 source "$root/scripts/lib/common.sh"
 source "$root/scripts/lib/card_rig.sh"
 source "$root/scripts/lib/desktop.sh"
+source "$root/tests/shell/run_checks.sh"
 state="$root/build/run"
 work="$(mktemp -d)"
 home="$work/home"
@@ -110,22 +111,6 @@ recorded() {
     for file in "$state"/*.pid "$state"/desktop/*.pid; do
         [ -r "$file" ] && read -r pid _ <"$file" && echo -n "$pid "
     done
-}
-
-post() {
-    curl -s --cacert "$root/build/default/service/cacert.pem" --data "$1" https://127.0.0.1:39021/
-}
-
-# The service answers the card sequence with the card of issuer $1.
-check_card() {
-    local issuer="$1" n reply
-    local requests=("ConnectReader" "ConnectCard||$CARD_RIG_READER" "IssuerId")
-    local replies=("ConnectReader||0" "ConnectCard||0" "IssuerId||0||$issuer")
-    for n in "${!requests[@]}"; do
-        reply="$(post "${requests[n]}")"
-        [ "$reply" = "${replies[n]}" ] || fail "the service answers ${requests[n]} with $reply"
-    done
-    post "DisConnectCard||1" >/dev/null
 }
 
 # The service runs the certificate script before it serves; the store lists the authority beside

@@ -24,6 +24,7 @@ root="$(realpath -e "$1")"
 source "$root/scripts/lib/common.sh"
 source "$root/scripts/lib/card_rig.sh"
 source "$root/scripts/lib/vpcd_entry.sh"
+source "$root/tests/shell/run_checks.sh"
 log() { :; }
 
 if [ "${2:-}" != --inside ]; then
@@ -149,22 +150,6 @@ answer_prompt() {
 
 prompts() { screen | grep -c "password for $user:"; }
 
-post() {
-    curl -s --cacert "$root/build/default/service/cacert.pem" --data "$1" https://127.0.0.1:39021/
-}
-
-# The service answers the card sequence with the postal demo card.
-check_card() {
-    local n reply
-    local requests=("ConnectReader" "ConnectCard||$CARD_RIG_READER" "IssuerId")
-    local replies=("ConnectReader||0" "ConnectCard||0" "IssuerId||0||70000010")
-    for n in "${!requests[@]}"; do
-        reply="$(post "${requests[n]}")"
-        [ "$reply" = "${replies[n]}" ] || fail "$row: the service answers ${requests[n]} with $reply"
-    done
-    post "DisConnectCard||1" >/dev/null
-}
-
 # The first line of scripts/run names the demo card.
 check_first_line() {
     screen | grep -m 1 -- "==> " | grep -q "card: the postal demo card" ||
@@ -186,9 +171,16 @@ check_service_user() {
         fail "$row: the service's $(grep Umask "/proc/$pid/status")"
 }
 
-# Waits until the run serves, up to four minutes.
+# Waits until the run serves, up to four minutes; fails at once when it ends.
 serving() {
-    shows "atm-companion: serving" 240 && return 0
+    local tenths=2400 text
+    while [ "$tenths" -gt 0 ]; do
+        text="$(screen)"
+        grep -q "atm-companion: serving" <<<"$text" && return 0
+        grep -q "^run ended: " <<<"$text" && break
+        sleep 0.1
+        tenths=$((tenths - 1))
+    done
     fail "$row: scripts/run did not start the service"
     return 1
 }
@@ -220,18 +212,10 @@ check_ctrl_c() {
 
 # The entry is set aside, and a pcscd with the machine's configuration opens no vpcd port.
 check_entry_set_aside() {
-    local left pcscd_log="$work/machine-pcscd.log" pid listening
+    local left
     left="$(find /etc/reader.conf.d -mindepth 1 -name 'vpcd*')"
     [ -z "$left" ] || fail "$row: left in /etc/reader.conf.d: $left"
-    pcscd --foreground --info </dev/null >"$pcscd_log" 2>&1 &
-    pid=$!
-    card_rig_wait_for "$pcscd_log" 100 "daemon ready" || fail "$row: pcscd did not start"
-    grep -q "Virtual PCD" "$pcscd_log" && fail "$row: pcscd has the virtual reader"
-    listening="$(awk '$4 == "0A" { print $2 }' /proc/net/tcp /proc/net/tcp6 |
-        grep -iE ':8C7[BC]$' | tr '\n' ' ')"
-    [ -z "$listening" ] || fail "$row: a vpcd port listens: $listening"
-    kill "$pid"
-    wait "$pid"
+    check_machine_configuration "$work/machine-pcscd.log"
 }
 
 # The entry where the package installs it.
@@ -260,7 +244,7 @@ password_row() {
     if serving; then
         folder="$(rig_folder)"
         check_first_line
-        check_card
+        check_card 70000010
         check_service_user "$user"
         [ "$(prompts)" -eq 1 ] || fail "$row: sudo asked $(prompts) times"
         check_ctrl_c "$folder"
@@ -293,7 +277,7 @@ every_time_row() {
     answer_prompt 120 || fail "$row: sudo did not ask the password"
     if serving; then
         folder="$(rig_folder)"
-        check_card
+        check_card 70000010
         [ "$(prompts)" -eq 1 ] || fail "$row: sudo asked $(prompts) times"
         check_ctrl_c "$folder"
     fi
@@ -322,7 +306,7 @@ every_time_row() {
             for pid in $first; do
                 [ ! -e "/proc/$pid" ] || fail "$row: the killed run's $pid still runs"
             done
-            check_card
+            check_card 70000010
             check_ctrl_c "$(rig_folder)"
         fi
     fi
@@ -357,18 +341,26 @@ closed_row() {
     close_terminal
 }
 
-# Runs scripts/run as the user without a terminal, its output to $1; stops it after it serves.
-run_without_terminal() {
-    local log="$1" runner
-    as_user setsid --wait bash -c "cd '$root' && ATM_SERVER_LOG_LEVEL=3 scripts/run" \
-        </dev/null >"$log" 2>&1 &
+# Starts scripts/run without a terminal, through the command given (as_user, or env for root),
+# its output to $1; waits until it serves or ends, and fails when it does not serve.
+start_detached() {
+    local log="$1"
+    shift
+    "$@" setsid --wait bash -c "cd '$root' && ATM_SERVER_LOG_LEVEL=3 scripts/run" </dev/null \
+        >"$log" 2>&1 &
     runner=$!
     for _ in $(seq 2400); do
-        grep -q "atm-companion: serving" "$log" && break
-        [ -e "/proc/$runner" ] || break
+        grep -q "atm-companion: serving" "$log" && return 0
+        [ -e "/proc/$runner" ] || return 1
         sleep 0.1
     done
-    [ ! -e "/proc/$runner" ] || pkill -TERM -f "bash $root/scripts/run|bash scripts/run"
+    return 1
+}
+
+# Ends the run that start_detached started, with SIGTERM to its script when it still runs; its
+# status is the run's.
+end_detached() {
+    [ ! -e "/proc/$runner" ] || kill -TERM "$(cat "$state/run.lock")" 2>/dev/null
     wait "$runner"
 }
 
@@ -376,7 +368,8 @@ no_terminal_row() {
     row="no terminal, the entry in the folder"
     local before="$failures" log="$work/no-terminal.log" status
     entry_as_installed
-    run_without_terminal "$log"
+    start_detached "$log" as_user
+    end_detached
     status=$?
     [ "$status" -eq 1 ] || fail "$row: scripts/run ended with $status"
     grep -q "$(vpcd_set_aside_command)" "$log" || fail "$row: no command that sets the entry aside"
@@ -387,7 +380,8 @@ no_terminal_row() {
     row="no terminal, the entry set aside"
     before="$failures"
     set_aside_vpcd_entry
-    run_without_terminal "$log"
+    start_detached "$log" as_user
+    end_detached
     grep -m 1 -- "==> " "$log" | grep -q "no demo card: .*a run without a terminal cannot ask" ||
         fail "$row: the first line is $(grep -m 1 -- "==> " "$log")"
     grep -q "atm-companion: serving" "$log" || fail "$row: it did not serve"
@@ -399,7 +393,8 @@ no_terminal_row() {
     cp /var/lib/dpkg/status "$work/dpkg-status"
     awk -v RS= -v ORS='\n\n' -v package="$VPCD_PACKAGE" '$0 !~ "^Package: " package "\n"' \
         "$work/dpkg-status" >/var/lib/dpkg/status
-    run_without_terminal "$log"
+    start_detached "$log" as_user
+    end_detached
     grep -q "not installing $VPCD_PACKAGE: " "$log" || fail "$row: it did not say so"
     grep -q "atm-companion: serving" "$log" || fail "$row: it did not serve"
     cp "$work/dpkg-status" /var/lib/dpkg/status
@@ -426,7 +421,7 @@ no_password_row() {
     type_run
     if serving; then
         check_first_line
-        check_card
+        check_card 70000010
         check_service_user "$user"
         [ "$(prompts)" -eq 0 ] || fail "$row: sudo asked $(prompts) times"
         check_ctrl_c "$(rig_folder)"
@@ -438,27 +433,17 @@ no_password_row() {
 
 root_row() {
     row="root through su, without /usr/sbin in the search path"
-    local before="$failures" log="$work/root.log" runner
-    env -i HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin ATM_SERVER_LOG_LEVEL=3 \
-        setsid --wait bash -c "cd '$root' && scripts/run" </dev/null >"$log" 2>&1 &
-    runner=$!
-    for _ in $(seq 2400); do
-        grep -q "atm-companion: serving" "$log" && break
-        [ -e "/proc/$runner" ] || break
-        sleep 0.1
-    done
-    if grep -q "atm-companion: serving" "$log"; then
+    local before="$failures" log="$work/root.log" folder
+    if start_detached "$log" env -i HOME="$home" PATH=/usr/local/bin:/usr/bin:/bin; then
         grep -m 1 -- "==> " "$log" | grep -q "card: the postal demo card" ||
             fail "$row: the first line is $(grep -m 1 -- "==> " "$log")"
-        local folder
         folder="$(rig_folder)"
-        check_card
-        kill -TERM "$(cat "$state/run.lock")"
-        wait "$runner"
+        check_card 70000010
+        end_detached
         check_nothing_left "$folder"
     else
         fail "$row: scripts/run did not start the service"
-        wait "$runner"
+        end_detached
     fi
     [ "$failures" -eq "$before" ] || cat "$log"
 }

@@ -11,6 +11,7 @@ root="$(realpath -e "$1")"
 source "$root/scripts/lib/common.sh"
 source "$root/scripts/lib/card_rig.sh"
 source "$root/scripts/lib/vpcd_entry.sh"
+source "$root/tests/shell/run_checks.sh"
 log() { :; }
 
 failures=0
@@ -46,24 +47,6 @@ as_set_aside() {
     as_installed && set_aside_vpcd_entry
 }
 
-# A pcscd with the machine's configuration, in the rig's network and /run/pcscd: its log and
-# whether a vpcd port (35963, 35964) listens once it is ready.
-check_machine_pcscd() {
-    local scratch="$1" pcscd_log="$1/pcscd.log" pid listening
-    pcscd --foreground --info </dev/null >"$pcscd_log" 2>&1 &
-    pid=$!
-    card_rig_wait_for "$pcscd_log" 100 "daemon ready" ||
-        fail "pcscd did not start: $(tail -n 3 "$pcscd_log")"
-    grep -q "Virtual PCD" "$pcscd_log" &&
-        fail "pcscd has the virtual reader: $(grep "Virtual PCD" "$pcscd_log" | head -n 1)"
-    # Local addresses of listening sockets, port in hexadecimal: 8C7B and 8C7C.
-    listening="$(awk '$4 == "0A" { print $2 }' /proc/net/tcp /proc/net/tcp6 |
-        grep -iE ':8C7[BC]$' | tr '\n' ' ')"
-    [ -z "$listening" ] || fail "a vpcd port listens: $listening"
-    kill "$pid"
-    wait "$pid"
-}
-
 # As root, in a mount namespace of its own: the row's machine, the root step, the checks.
 run_row() {
     local scratch others left
@@ -81,7 +64,7 @@ run_row() {
     [ "$(find /etc/reader.conf.d -mindepth 1 ! -name 'vpcd*' -exec sha256sum {} + | sort)" = \
         "$others" ] || fail "another entry of /etc/reader.conf.d was changed"
     vpcd_entry_in_folder && fail "the scripts still find the entry in the folder"
-    check_machine_pcscd "$scratch"
+    check_machine_configuration "$scratch/pcscd.log"
     [ "$failures" -eq 0 ]
 }
 
