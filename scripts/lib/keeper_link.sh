@@ -69,8 +69,14 @@ keeper_report() {
 # Asks the keeper for the demo card; on success sets KEEPER_RIG (the rig's folder) and
 # KEEPER_NETWORK, else says why.
 keeper_card() {
-    echo card >&"$KEEPER_IN" 2>/dev/null || return 1
-    keeper_report 60 || return 1
+    if ! echo card >&"$KEEPER_IN" 2>/dev/null; then
+        log "the root process of the run had ended before the demo card"
+        return 1
+    fi
+    if ! keeper_report 60; then
+        log "the root process of the run gave no demo card within a minute"
+        return 1
+    fi
     case "$KEEPER_REPORT" in
         card\ *)
             read -r _ KEEPER_RIG KEEPER_NETWORK <<<"$KEEPER_REPORT"

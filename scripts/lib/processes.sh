@@ -6,7 +6,8 @@
 # Prints the start time of process $1; fails when it does not run.
 process_start_time() {
     local stat fields
-    stat="$(cat "/proc/$1/stat" 2>/dev/null)" || return 1
+    # Read by the shell itself: no program to start, which a loaded machine may refuse.
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
     # The name in brackets may hold spaces; the fields after it do not.
     read -r -a fields <<<"${stat##*) }"
     echo "${fields[19]}"
