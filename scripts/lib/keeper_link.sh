@@ -73,8 +73,10 @@ keeper_card() {
         log "the root process of the run had ended before the demo card"
         return 1
     fi
-    if ! keeper_report 60; then
-        log "the root process of the run gave no demo card within a minute"
+    # Each of its steps is bounded but making namespaces, which a machine busy with many of them
+    # can make slow.
+    if ! keeper_report 180; then
+        log "the root process of the run gave no demo card within three minutes"
         return 1
     fi
     case "$KEEPER_REPORT" in
