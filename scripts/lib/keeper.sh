@@ -108,13 +108,19 @@ if ! "$ROOT/scripts/lib/machine-setup.sh" "$@" >&2; then
     exit 1
 fi
 report ready
+# A time-out can fall between the bytes of a line: read keeps what it had read, and the next
+# read goes on from there.
+line=""
 while [ "$(process_start_time "$run")" = "$started" ]; do
-    line=""
-    read -r -t 1 line
+    part=""
+    read -r -t 1 part
     status=$?
+    line+="$part"
+    [ "$status" -le 128 ] || continue
     if [ "$status" -eq 0 ] && [ "$line" = card ]; then
         run_rig "$run" "$started" "$uid" "$gid" "$cardsim" "$profile"
         exit
     fi
-    [ "$status" -eq 0 ] || [ "$status" -gt 128 ] || exit 0
+    [ "$status" -eq 0 ] || exit 0
+    line=""
 done
