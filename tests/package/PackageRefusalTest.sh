@@ -190,15 +190,7 @@ if [ "${1:-}" = --inside ]; then
     exit
 fi
 
-# Without a namespace of its own the test skips, saying why; under CI it fails.
-unavailable() {
-    if [ "${CI:-}" = true ]; then
-        echo "FAILED: $*" >&2
-        exit 1
-    fi
-    echo "skipped: $*"
-    exit 77
-}
+source "$(dirname "$(realpath -e "$0")")/../support/unavailable.sh"
 
 package_test="$(realpath -e "$1")" || exit 1
 if [ "$(id -u)" -eq 0 ]; then

@@ -6,10 +6,8 @@ set -uo pipefail
 root="$1"
 source "$root/scripts/lib/common.sh"
 source "$root/scripts/lib/card_rig.sh"
-card_rig_has_root || {
-    echo "needs root or sudo without a password"
-    exit 77
-}
+source "$root/tests/support/unavailable.sh"
+card_rig_has_root || unavailable "the test needs root or sudo without a password"
 work="$(mktemp -d)"
 sleep 600 &
 run=$!

@@ -25,6 +25,7 @@ source "$root/scripts/lib/common.sh"
 source "$root/scripts/lib/card_rig.sh"
 source "$root/scripts/lib/vpcd_entry.sh"
 source "$root/tests/shell/run_checks.sh"
+source "$root/tests/support/unavailable.sh"
 log() { :; }
 
 if [ "${2:-}" != --inside ]; then
@@ -34,9 +35,7 @@ if [ "${2:-}" != --inside ]; then
         exec sudo -n --preserve-env unshare --mount --propagation private -- \
             bash "$0" "$root" --inside
     fi
-    [ "${CI:-}" != true ] || { echo "FAILED: the test needs root or sudo without a password"; exit 1; }
-    echo "skipped: the test needs root or sudo without a password"
-    exit 77
+    unavailable "the test needs root or sudo without a password"
 fi
 
 failures=0

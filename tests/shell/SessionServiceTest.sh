@@ -17,15 +17,7 @@
 set -uo pipefail
 root="$1"
 
-# Without a namespace of its own the test skips, saying why; under CI it fails.
-unavailable() {
-    if [ "${CI:-}" = true ]; then
-        echo "FAILED: $*" >&2
-        exit 1
-    fi
-    echo "skipped: $*"
-    exit 77
-}
+source "$root/tests/support/unavailable.sh"
 
 if [ "${2:-}" != --inside ]; then
     if [ "$(id -u)" -eq 0 ]; then
