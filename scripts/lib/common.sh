@@ -13,6 +13,9 @@ TEST_PACKAGES+=(clang-format clang-tidy)
 TEST_PACKAGES+=(pcscd vsmartcard-vpcd)
 # The demo of scripts/run: pcscd, and the virtual reader when the machine has no pcscd of its own.
 RUN_PACKAGES=(pcscd vsmartcard-vpcd)
+# The demo card's rig, whose folder the user's id alone may pass (setfacl), and its tests.
+RUN_PACKAGES+=(acl)
+TEST_PACKAGES+=(acl)
 
 # The window layer: Qt Widgets (with its offscreen platform plugin) and the fonts it draws with.
 BUILD_PACKAGES+=(qt6-base-dev)

@@ -5,8 +5,8 @@
 # 2. once the run writes the line "card" to its standard input, starts the demo card's rig: a
 #    pcscd with the project's readers and the card simulator (run as the user), in a mount,
 #    network and process namespace of their own. The rig's folder, /run/atm-companion.XXXXXX
-#    (the user's group may read it), holds pcscd's socket (pcscd/pcscd.comm), the logs and the
-#    card's control pipe card.ctl;
+#    (root's, which the user's uid alone may pass), holds pcscd's socket (pcscd/pcscd.comm), the
+#    logs and the card's control pipe card.ctl;
 # 3. at the end of its standard input, or when the run's process is gone however it ended, stops
 #    the rig and removes its folder. Ending the rig's first process ends every process in it.
 # Each step reports one line on the standard output: "ready" or "failed: REASON", then
@@ -72,7 +72,10 @@ inside() {
     done
 }
 
-# The rig's folder, for the user's group to read, and the rig in it until the run ends.
+# The rig's folder and the rig in it until the run ends. All in it is root's, and the user's uid
+# alone may pass the folder, read the logs and write the control pipe (entries of their ACLs),
+# never a group: a primary group may be shared. pcscd's socket is open to all; its folder is
+# what keeps others out.
 run_rig() {
     local run="$1" started="$2" uid="$3" gid="$4" folder
     shift 4
@@ -80,10 +83,11 @@ run_rig() {
         report "no card: no folder for the rig in /run"
         return 1
     fi
-    if ! { chgrp "$gid" "$folder" && chmod 0750 "$folder" && mkdir "$folder/pcscd" &&
-        mkfifo -m 0620 "$folder/card.ctl" && chgrp "$gid" "$folder/card.ctl" &&
-        install -m 0640 -g "$gid" /dev/null "$folder/pcscd.log" &&
-        install -m 0640 -g "$gid" /dev/null "$folder/cardsim.log"; }; then
+    if ! { chmod 0700 "$folder" && mkdir -m 0755 "$folder/pcscd" &&
+        mkfifo -m 0600 "$folder/card.ctl" && install -m 0600 /dev/null "$folder/pcscd.log" &&
+        install -m 0600 /dev/null "$folder/cardsim.log" && setfacl -m "u:$uid:rx" "$folder" &&
+        setfacl -m "u:$uid:w" "$folder/card.ctl" &&
+        setfacl -m "u:$uid:r" "$folder/pcscd.log" "$folder/cardsim.log"; }; then
         report "no card: the rig's folder $folder could not be made"
         rm -rf "$folder"
         return 1

@@ -17,6 +17,8 @@
 #   without the vpcd package, it says it does not install it;
 #   scripts/test stops before it installs or builds anything, saying what it needs;
 # - a user whose sudo asks no password: no prompt, the demo card;
+# - a user whose primary group (users) another user shares, who has no sudo: that groupmate
+#   reaches neither the rig's pcscd, nor its control pipe, nor its logs, which the user reaches;
 # - root through su, whose search path lacks /usr/sbin: the demo card.
 # Needs root or sudo without a password; without, it skips (under CI it fails).
 set -uo pipefail
@@ -447,9 +449,85 @@ root_row() {
     [ "$failures" -eq "$before" ] || cat "$log"
 }
 
+# The user's primary group shared with another user, without sudo (useradd -N: the group users),
+# who runs commands through as_mate; the user's sudo asks no password. Undone by shared_undone.
+shared_group() {
+    id atm-mate >/dev/null 2>&1 ||
+        useradd --no-log-init --no-create-home --home-dir / -N -g users atm-mate ||
+        set_up_failed "no user atm-mate"
+    usermod -g users "$user" || set_up_failed "no group users for $user"
+    gid="$(id -g "$user")"
+    sudoers "$user ALL=(ALL:ALL) NOPASSWD: ALL"
+}
+shared_undone() {
+    rm -f /etc/sudoers.d/atm-desk-test
+    usermod -g "$user" "$user"
+    gid="$(id -g "$user")"
+}
+as_mate() {
+    setpriv --reuid="$(id -u atm-mate)" --regid="$(id -g atm-mate)" --init-groups -- env -i \
+        HOME=/ PATH=/usr/local/bin:/usr/bin:/bin LANG=C.UTF-8 "$@"
+}
+
+# The demo card's readers as the command $1 (as_user, as_mate) sees them through the rig's socket.
+readers_as() {
+    "$1" env PCSCLITE_CSOCK_NAME="$2/pcscd/pcscd.comm" \
+        "$root/build/default/tools/readers/cardreaders" 2>&1
+}
+
+# Starts scripts/run as the user without a terminal and, once it serves the demo card, runs the
+# checks $1 on its rig's folder; then ends the run, which leaves nothing.
+shared_run() {
+    local checks="$1" log="$work/$1.log" before="$failures" folder=""
+    if start_detached "$log" as_user; then
+        folder="$(rig_folder)"
+        check_card 70000010
+        "$checks" "$folder"
+    else
+        fail "$row: scripts/run did not start the service"
+    fi
+    end_detached
+    check_nothing_left "$folder"
+    [ "$failures" -eq "$before" ] || cat "$log"
+}
+
+# A groupmate reaches nothing of the rig: neither its pcscd, nor the card's control pipe, nor its
+# logs. The user reaches them all.
+groupmate_row() {
+    row="a groupmate"
+    shared_group
+    shared_run groupmate_checks
+    shared_undone
+}
+groupmate_checks() {
+    local folder="$1" expected answered file
+    readers_as as_user "$folder" | grep -q "^$CARD_RIG_READER: card present" ||
+        fail "$row: the user's cardreaders: $(readers_as as_user "$folder")"
+    readers_as as_mate "$folder" | grep -q "card present" &&
+        fail "$row: the groupmate's cardreaders: $(readers_as as_mate "$folder")"
+    # The simulator answers each "status" on its pipe with a line in its log.
+    expected=$(($(grep -c "^status" "$folder/cardsim.log") + 1))
+    as_mate timeout 10 sh -c 'echo status >"$1"' sh "$folder/card.ctl" 2>/dev/null &&
+        fail "$row: the groupmate wrote to card.ctl"
+    as_user timeout 10 sh -c 'echo status >"$1"' sh "$state/card.ctl" ||
+        fail "$row: the user cannot write to card.ctl"
+    for _ in $(seq 50); do
+        [ "$(grep -c "^status" "$folder/cardsim.log")" -lt "$expected" ] || break
+        sleep 0.1
+    done
+    answered="$(grep -c "^status" "$folder/cardsim.log")"
+    [ "$answered" -eq "$expected" ] ||
+        fail "$row: the simulator answered $answered status lines, not $expected"
+    for file in pcscd.log cardsim.log; do
+        as_mate cat "$folder/$file" >/dev/null 2>&1 && fail "$row: the groupmate reads $file"
+        as_user grep -q . "$state/$file" || fail "$row: the user cannot read $file"
+    done
+    check_card 70000010
+}
+
 set_up
 for rows in password_row prompt_row every_time_row closed_row no_terminal_row test_script_row no_password_row \
-    root_row; do
+    groupmate_row root_row; do
     before="$failures"
     "$rows"
     [ "$failures" -ne "$before" ] || echo "ok: $rows"
