@@ -18,7 +18,8 @@
 #   scripts/test stops before it installs or builds anything, saying what it needs;
 # - a user whose sudo asks no password: no prompt, the demo card;
 # - a user whose primary group (users) another user shares, who has no sudo: that groupmate
-#   reaches neither the rig's pcscd, nor its control pipe, nor its logs, which the user reaches;
+#   reaches neither the rig's pcscd, nor its control pipe, nor its logs, nor build/run, which the
+#   user reaches;
 # - root through su, whose search path lacks /usr/sbin: the demo card.
 # Needs root or sudo without a password; without, it skips (under CI it fails).
 set -uo pipefail
@@ -492,7 +493,7 @@ shared_run() {
 }
 
 # A groupmate reaches nothing of the rig: neither its pcscd, nor the card's control pipe, nor its
-# logs. The user reaches them all.
+# logs, nor anything of the run in build/run. The user reaches them all.
 groupmate_row() {
     row="a groupmate"
     shared_group
@@ -522,6 +523,9 @@ groupmate_checks() {
         as_mate cat "$folder/$file" >/dev/null 2>&1 && fail "$row: the groupmate reads $file"
         as_user grep -q . "$state/$file" || fail "$row: the user cannot read $file"
     done
+    as_mate ls "$state" >/dev/null 2>&1 && fail "$row: the groupmate lists $state"
+    as_mate sh -c ': <"$1"' sh "$state/run.lock" 2>/dev/null &&
+        fail "$row: the groupmate opens the run's lock"
     check_card 70000010
 }
 

@@ -4,10 +4,12 @@
 # a checkout of the test's own, whose run lock a helper holds as scripts/run does, so the real
 # checkout's run state (and a scripts/test running the suite there) is left be. Every program
 # scripts/test would go on to is a trap on PATH that records its call and fails, so a copy that
-# went on changes nothing either. Rows of the look at the lock: no lock file, a lock a finished run
-# left, which stops nothing and stays free.
+# went on changes nothing either; scripts/run's lock is not taken beside it either. Rows of the look
+# at the lock: no lock file, a lock a finished run left, which stops nothing and stays free; and,
+# with root, another user's hold on a lock file that an earlier version left open to all.
 set -uo pipefail
 root="$1"
+source "$root/tests/support/unavailable.sh"
 work="$(mktemp -d)"
 holder=""
 trap '[ -z "$holder" ] || kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
@@ -58,7 +60,9 @@ flock -n "$state/run.lock" true && fail "the run's lock is no longer held"
 # The look at the lock where no scripts/run runs: nothing named, and the lock left free.
 source "$checkout/scripts/lib/common.sh"
 source "$checkout/scripts/lib/run_lock.sh"
+source "$checkout/scripts/lib/card_rig.sh"
 log() { :; }
+(take_run_lock "$state") && fail "scripts/run would take the lock beside the run"
 kill "$holder"
 wait "$holder" 2>/dev/null
 holder=""
@@ -71,5 +75,59 @@ for row in "a lock a finished run left|$$" "no lock file|"; do
     [ -z "$content" ] || flock -n "$state/run.lock" true || fail "$name: the lock is kept"
 done
 
+# Another user's hold on a lock file that an earlier version left open to all (its folder 755, the
+# file 644), the id in it naming an ended process or that user's holder: no run of the user's, and
+# scripts/run takes a lock of its own there, which that user cannot open. Another user is an id
+# that names none.
+other_rows() {
+    local other=47000 ended row pid job held modes
+    while getent passwd "$other" >/dev/null || getent group "$other" >/dev/null; do
+        other=$((other + 1))
+    done
+    true &
+    ended=$!
+    wait "$ended"
+    mkdir -p "$work/other"
+    chmod 0755 "$work" "$checkout" "$checkout/build"
+    card_rig_root chown "$other:$other" "$work/other"
+    for row in "an ended process" "the holder"; do
+        chmod 0755 "$state"
+        rm -f "$state/run.lock" "$work/other/pid"
+        (umask 0022 && echo "$ended" >"$state/run.lock")
+        card_rig_root setpriv --reuid="$other" --regid="$other" --clear-groups -- bash -c \
+            'exec {lock}<"$1" && flock -n "$lock" && echo "$$" >"$2" && exec sleep 300' holder \
+            "$state/run.lock" "$work/other/pid" &
+        job=$!
+        for _ in $(seq 100); do
+            pid="$(cat "$work/other/pid" 2>/dev/null)" && [ -n "$pid" ] && break
+            sleep 0.1
+        done
+        [ -n "$pid" ] || { fail "$row: the other user holds no lock"; continue; }
+        other_holder="$pid"
+        [ "$row" = "an ended process" ] || echo "$pid" >"$state/run.lock"
+        held="$(run_lock_holder "$state")" && fail "$row: a run is named ($held)"
+        refuse_beside_run || fail "$row: scripts/test would refuse"
+        (run_state_folder "$state" && take_run_lock "$state") ||
+            fail "$row: scripts/run would not run"
+        modes="$(stat -c '%a %u' "$state" "$state/run.lock" | tr '\n' ' ')"
+        [ "$modes" = "700 $(id -u) 600 $(id -u) " ] ||
+            fail "$row: the folder and the lock are (mode, owner) $modes"
+        card_rig_root setpriv --reuid="$other" --regid="$other" --clear-groups -- \
+            bash -c ': <"$1"' opener "$state/run.lock" 2>/dev/null &&
+            fail "$row: the other user opens the new lock"
+        card_rig_root kill "$other_holder"
+        wait "$job" 2>/dev/null
+        other_holder=""
+    done
+    card_rig_root rm -rf "$work/other"
+}
+other_holder=""
+trap '[ -z "$other_holder" ] || card_rig_root kill "$other_holder"; rm -rf "$work"' EXIT
+if card_rig_has_root; then
+    other_rows
+fi
+
 [ "$failures" -eq 0 ] || { echo "$failures check(s) failed"; exit 1; }
+card_rig_has_root ||
+    unavailable "another user's hold on the lock needs root or sudo without a password"
 echo "scripts/test stops beside a scripts/run of its checkout, and only then"
