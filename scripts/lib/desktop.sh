@@ -11,6 +11,14 @@ add_cookie() {
     echo "add $2 MIT-MAGIC-COOKIE-1 $3" | xauth -q -f "$1" source -
 }
 
+# Succeeds when /tmp/.X11-unix is not root's sticky folder: none is there, or a user made it (a
+# machine that does not make it at boot). Xvfb would make its socket in another user's folder, or
+# fail to and try every display in vain, or make the folder the user's; it then listens on the
+# abstract socket alone, which clients try first.
+socket_folder_unfit() {
+    [ "$(stat -c '%u %a' /tmp/.X11-unix 2>/dev/null)" != "0 1777" ]
+}
+
 # Starts the desktop and exports DISPLAY and XAUTHORITY; ids, logs and the authorization file
 # go to the state folder $1.
 start_virtual_desktop() {
@@ -28,7 +36,9 @@ start_virtual_desktop() {
     # Xvfb picks a free display number itself and writes it once it takes connections. Both run
     # in a session of their own, so that Ctrl-C reaches the service alone, which then stops with
     # its desktop still there.
-    setsid Xvfb -displayfd 3 -auth "$authorization" -screen 0 1280x800x24 -nolisten tcp \
+    local listen=(-nolisten tcp)
+    socket_folder_unfit && listen+=(-nolisten unix)
+    setsid Xvfb -displayfd 3 -auth "$authorization" -screen 0 1280x800x24 "${listen[@]}" \
         3>"$display_file" \
         >"$state/xvfb.log" 2>&1 &
     record_process "$state/xvfb.pid" "$!"

@@ -19,7 +19,8 @@
 # - a user whose sudo asks no password: no prompt, the demo card;
 # - a user whose primary group (users) another user shares, who has no sudo: that groupmate
 #   reaches neither the rig's pcscd, nor its control pipe, nor its logs, nor build/run, which the
-#   user reaches;
+#   user reaches; another user's hold on a lock file an earlier version left open to all, and an
+#   empty /tmp/.X11-unix of theirs: the user's run serves all the same;
 # - root through su, whose search path lacks /usr/sbin: the demo card.
 # Needs root or sudo without a password; without, it skips (under CI it fails).
 set -uo pipefail
@@ -529,9 +530,45 @@ groupmate_checks() {
     check_card 70000010
 }
 
+# What another user left: a hold on the lock file that an earlier version left open to all (the
+# state folder 755, the file 644, the id of an ended process in it), and an empty /tmp/.X11-unix
+# of theirs, as a machine that does not make it at boot allows. The user's run serves all the same,
+# with a lock that the other user cannot open.
+others_leftovers_row() {
+    row="another user's lock hold and /tmp/.X11-unix"
+    local holder ended
+    shared_group
+    true &
+    ended=$!
+    wait "$ended"
+    chmod 0755 "$state"
+    rm -f "$state/run.lock"
+    as_user sh -c 'umask 0022 && echo "$1" >"$2"' sh "$ended" "$state/run.lock"
+    # A session of its own, which flock leads: its id is the holder's.
+    setpriv --reuid="$(id -u atm-mate)" --regid="$(id -g atm-mate)" --init-groups -- \
+        setsid flock -x "$state/run.lock" sleep 600 </dev/null >/dev/null 2>&1 &
+    holder=$!
+    for _ in $(seq 100); do
+        flock -n "$state/run.lock" true || break
+        sleep 0.1
+    done
+    flock -n "$state/run.lock" true && fail "$row: the other user holds no lock"
+    rm -rf /tmp/.X11-unix
+    as_mate mkdir /tmp/.X11-unix
+    shared_run others_leftovers_checks
+    kill -TERM -- "-$holder" 2>/dev/null
+    wait "$holder" 2>/dev/null
+    rm -rf /tmp/.X11-unix
+    shared_undone
+}
+others_leftovers_checks() {
+    as_mate sh -c ': <"$1"' sh "$state/run.lock" 2>/dev/null &&
+        fail "$row: the other user opens the run's lock"
+}
+
 set_up
 for rows in password_row prompt_row every_time_row closed_row no_terminal_row test_script_row no_password_row \
-    groupmate_row root_row; do
+    groupmate_row others_leftovers_row root_row; do
     before="$failures"
     "$rows"
     [ "$failures" -ne "$before" ] || echo "ok: $rows"
