@@ -54,3 +54,29 @@ pause_system_pcscd() {
     card_rig_root systemctl stop pcscd.socket pcscd.service >/dev/null 2>&1 || return 0
     echo "systemctl start pcscd.socket"
 }
+
+# In a mount namespace of a rig's own, as root: makes the folder $1 directly under /run a mount
+# point where the machine has none, without making it on the machine's /run. The namespace gets a
+# /run of its own with the machine's entries bound in their places, so that they (a rig's folder
+# among them) stay as they are. (mount itself may make its folder there first.)
+card_rig_mount_point() {
+    local point="$1" machine_run name entry
+    [ ! -d "$point" ] || return 0
+    exec {machine_run}</run || return 1
+    if ! mount -t tmpfs -o "mode=$(stat -c %a /run)" tmpfs /run; then
+        exec {machine_run}<&-
+        return 1
+    fi
+    while IFS= read -r -d '' name; do
+        entry="/proc/self/fd/$machine_run/$name"
+        if [ -L "$entry" ]; then
+            ln -s "$(readlink "$entry")" "/run/$name"
+        elif [ -d "$entry" ]; then
+            mkdir -p "/run/$name" && mount --no-canonicalize --rbind "$entry" "/run/$name"
+        else
+            touch "/run/$name" && mount --no-canonicalize --bind "$entry" "/run/$name"
+        fi || { exec {machine_run}<&-; return 1; }
+    done < <(find "/proc/self/fd/$machine_run/" -mindepth 1 -maxdepth 1 -printf '%f\0')
+    exec {machine_run}<&-
+    mkdir "$point"
+}

@@ -41,7 +41,7 @@ inside() {
     local folder="$1" run="$2" started="$3" uid="$4" gid="$5" cardsim="$6" profile="$7"
     ip link set lo up || { report "no card: the rig's network has no loopback"; return 1; }
     # The socket's folder is the machine's /run/pcscd here alone.
-    mkdir -p "$PCSCD_RUN_DIR" && mount --bind "$folder/pcscd" "$PCSCD_RUN_DIR" ||
+    card_rig_mount_point "$PCSCD_RUN_DIR" && mount --bind "$folder/pcscd" "$PCSCD_RUN_DIR" ||
         { report "no card: no /run/pcscd of the rig's own"; return 1; }
     "${AS_STARTED[@]}" setsid pcscd --foreground --info --config "$CARD_RIG_READERS" </dev/null \
         >"$folder/pcscd.log" 2>&1 &
@@ -112,19 +112,24 @@ if ! "$ROOT/scripts/lib/machine-setup.sh" "$@" >&2; then
     exit 1
 fi
 report ready
-# A time-out can fall between the bytes of a line: read keeps what it had read, and the next
-# read goes on from there.
+# The run writes one line, "card". It is read a byte at a time, since a time-out can fall between
+# its bytes; a line that grows past that word or holds another byte (NUL among them, which a read
+# of a line drops) is refused.
 line=""
 while [ "$(process_start_time "$run")" = "$started" ]; do
-    part=""
-    read -r -t 1 part
+    byte=""
+    IFS= read -r -d '' -n 1 -t 1 byte
     status=$?
-    line+="$part"
     [ "$status" -le 128 ] || continue
-    if [ "$status" -eq 0 ] && [ "$line" = card ]; then
+    [ "$status" -eq 0 ] || exit 0
+    if [ "$byte" = $'\n' ] && [ "$line" = card ]; then
         run_rig "$run" "$started" "$uid" "$gid" "$cardsim" "$profile"
         exit
     fi
-    [ "$status" -eq 0 ] || exit 0
-    line=""
+    # A NUL byte ends the read as its delimiter, and leaves the byte empty.
+    line+="$byte"
+    [ -z "$byte" ] || [[ card != "$line"* ]] || continue
+    report "no card: the run asked for something other than the card"
+    wait_for_run_end "$run" "$started"
+    exit 1
 done

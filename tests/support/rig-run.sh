@@ -27,7 +27,7 @@ run_inside() {
     shift 3
     : >"$state/entered"
     ip link set lo up
-    rig_step mkdir -p "$PCSCD_RUN_DIR" || return 1
+    rig_step card_rig_mount_point "$PCSCD_RUN_DIR" || return 1
     rig_step mount -t tmpfs -o mode=0755 tmpfs "$PCSCD_RUN_DIR" || return 1
     private_tmp "$state" "$@" || return 1
     [ -n "$bare" ] || start_rig_pcscd "$state" || return 1
