@@ -3,8 +3,9 @@
 # the card arrive. Rows: the card comes after pcscd's first look at the reader; the card is in the
 # reader at that first look (each listen() of pcscd returns three seconds late, under strace: the
 # simulator connects to the vpcd driver's socket meanwhile, which the kernel completes, and pcscd
-# looks at the reader afterwards). The rig (tests/support/rig-run.sh --bare) gives the test a
-# network and /run/pcscd of its own.
+# looks at the reader afterwards). Another process named pcscd beside the test's (the machine's,
+# where the test runs without a rig) is left as it is. The rig (tests/support/rig-run.sh --bare)
+# gives the test a network and /run/pcscd of its own.
 set -uo pipefail
 root="$1"
 source "$root/scripts/lib/common.sh"
@@ -13,7 +14,8 @@ cardsim="$root/build/default/tools/cardsim/cardsim"
 work="$(mktemp -d)"
 pcscd=""
 card=""
-trap 'kill "$card" 2>/dev/null; signal_pcscd CONT; signal_pcscd TERM; rm -rf "$work"' EXIT
+other=""
+trap 'kill "$card" $other 2>/dev/null; signal_pcscd CONT; signal_pcscd TERM; rm -rf "$work"' EXIT
 
 failures=0
 fail() {
@@ -21,20 +23,23 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Starts pcscd with the project's readers, after the command $2 if given; its log is $1.
+# Starts pcscd with the project's readers, after the command $2 if given; its log is $1. It
+# writes its own process id to the file pcscd.pid first (sudo and strace stand between).
 start_pcscd() {
     local -a before=()
     [ -z "${2:-}" ] || read -r -a before <<<"$2"
-    "${CARD_RIG_SUDO[@]}" "${before[@]}" pcscd --foreground --info --config "$CARD_RIG_READERS" \
-        </dev/null >"$1" 2>&1 &
+    rm -f "$work/pcscd.pid"
+    "${CARD_RIG_SUDO[@]}" "${before[@]}" sh -c 'echo "$$" >"$0" && exec "$@"' "$work/pcscd.pid" \
+        pcscd --foreground --info --config "$CARD_RIG_READERS" </dev/null >"$1" 2>&1 &
     pcscd=$!
 }
 
-# Sends pcscd the signal $1: the rig's processes are the test's alone, and pcscd may be root's.
+# Sends the test's pcscd the signal $1, by its id: another pcscd may run beside it (the machine's,
+# without a rig), and it may be root's.
 signal_pcscd() {
     local pid
-    pid="$(pgrep -x pcscd)" || return 0
-    card_rig_root kill -"$1" $pid 2>/dev/null
+    pid="$(cat "$work/pcscd.pid" 2>/dev/null)" || return 0
+    card_rig_root kill -"$1" "$pid" 2>/dev/null
 }
 
 # Starts the card simulator; it ends at the end of its input, a pipe that stays open.
@@ -59,6 +64,11 @@ before_first_look() {
     start_card
 }
 
+# Another pcscd beside the test's, as the machine's may be without a rig; it is left as it is.
+cp "$(command -v sleep)" "$work/pcscd"
+"$work/pcscd" 600 &
+other=$!
+
 # row: how the card comes
 rows=(after_first_look before_first_look)
 for row in "${rows[@]}"; do
@@ -74,5 +84,9 @@ for row in "${rows[@]}"; do
     signal_pcscd TERM
     wait "$pcscd" 2>/dev/null
     card="" pcscd=""
+    rm -f "$work/pcscd.pid"
 done
+row="the other pcscd"
+kill "$other" 2>/dev/null || fail "it was signalled"
+other=""
 [ "$failures" -eq 0 ]
