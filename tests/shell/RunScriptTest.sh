@@ -6,7 +6,8 @@
 # /run/pcscd and a network of its own. Rows:
 # - stopped by a signal: SIGTERM to its process group, then signals again while it cleans up
 #   (before that, a second scripts/run refuses, naming the first, and leaves the first serving,
-#   and its virtual desktop takes the user's screenshot tool and refuses another user's);
+#   and its virtual desktop takes the user's screenshot tool and refuses another user's, which
+#   says so in a line);
 #   SIGTERM, then SIGHUP, to the script's own process alone. Each served the demo card while the
 #   machine's pcscd went on serving its own client, and leaves nothing it started running;
 # - killed by SIGKILL: the demo card's rig ends with it, the next run stops what the first left,
@@ -235,12 +236,17 @@ check_desktop() {
     # Another user's, with a folder it may write to: the authorization file is the user's alone.
     local other="$work/other"
     mkdir -m 0777 "$other" && chmod 0711 "$work"
-    if card_rig_root env DISPLAY="$display" XAUTHORITY="$authorization" \
+    # It ends with 1 and a line of its own.
+    local status
+    card_rig_root env DISPLAY="$display" XAUTHORITY="$authorization" \
         setpriv --reuid=61842 --regid=61842 --clear-groups "$screenshot" "$other/screen.png" \
-        >"$other/log" 2>&1; then
+        >"$other/log" 2>&1
+    status=$?
+    if [ "$status" -eq 0 ]; then
         fail "another user's client took a screenshot of the run's desktop"
-    elif ! grep -q "could not connect to display" "$other/log"; then
-        fail "another user's client failed, but not at the display: $(cat "$other/log")"
+    elif [ "$status" -ne 1 ] || [ "$(wc -l <"$other/log")" -ne 1 ] ||
+        ! grep -q "^screenshot: could not connect to display $display: " "$other/log"; then
+        fail "another user's client failed with $status, not at the display: $(cat "$other/log")"
     fi
     chmod 0700 "$work"
 }
