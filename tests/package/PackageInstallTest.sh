@@ -67,6 +67,7 @@ advice() {
     sudo xargs -d '\n' rm -f < build/release/install_manifest.txt
     sudo rm -f /usr/local/bin/$name
     sudo rmdir /usr/local/libexec/$name/AddCA /usr/local/libexec/$name /usr/local/share/doc/$name
+    sudo rmdir --ignore-fail-on-non-empty /usr/local/libexec /usr/local/share/{doc,man/man1,icons/hicolor/64x64/apps,icons/hicolor/64x64,icons/hicolor,icons}
   then run scripts/test again.
 ADVICE
 }

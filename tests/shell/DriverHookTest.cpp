@@ -206,4 +206,13 @@ TEST_F(DriverHookWithCard, ATransferTypedOnTheScreenKeypadIsCommittedByTheCard) 
     EXPECT_THAT(envelope->text, ::testing::Not(HasSubstr(kPin)));
 }
 
+// Without ATM_DRIVER_SOCKET the tool says that it is not set.
+TEST(DriveTool, SaysWhenItsVariableIsNotSet) {
+    const Driven driven = RunDriveCommand("env -u ATM_DRIVER_SOCKET '" ATM_DRIVE "' shown 2>&1");
+    EXPECT_EQ(driven.status, 2);
+    EXPECT_EQ(driven.output,
+              "drive: ATM_DRIVER_SOCKET is not set: it names the socket of a service started "
+              "with it\n");
+}
+
 }  // namespace

@@ -6,13 +6,15 @@
 # /run/pcscd and a network of its own. Rows:
 # - stopped by a signal: SIGTERM to its process group, then signals again while it cleans up
 #   (before that, a second scripts/run refuses, naming the first, and leaves the first serving,
-#   and its virtual desktop takes the user's screenshot tool and refuses another user's);
+#   and its virtual desktop takes the user's screenshot tool and refuses another user's, which
+#   says so in a line);
 #   SIGTERM, then SIGHUP, to the script's own process alone. Each served the demo card while the
 #   machine's pcscd went on serving its own client, and leaves nothing it started running;
 # - killed by SIGKILL: the demo card's rig ends with it, the next run stops what the first left,
 #   saying so, and serves the demo card;
 # - ATM_READERS=machine: the service works the machine's pcscd and its card;
-# - an atm-companion started by hand serves the session: scripts/run names it and fails.
+# - an atm-companion started by hand serves the session: scripts/run names it and fails;
+# - the README's quick start and card sequence, each line as shown, their output as shown.
 set -uo pipefail
 root="$1"
 source "$root/scripts/lib/common.sh"
@@ -235,12 +237,17 @@ check_desktop() {
     # Another user's, with a folder it may write to: the authorization file is the user's alone.
     local other="$work/other"
     mkdir -m 0777 "$other" && chmod 0711 "$work"
-    if card_rig_root env DISPLAY="$display" XAUTHORITY="$authorization" \
+    # It ends with 1 and a line of its own.
+    local status
+    card_rig_root env DISPLAY="$display" XAUTHORITY="$authorization" \
         setpriv --reuid=61842 --regid=61842 --clear-groups "$screenshot" "$other/screen.png" \
-        >"$other/log" 2>&1; then
+        >"$other/log" 2>&1
+    status=$?
+    if [ "$status" -eq 0 ]; then
         fail "another user's client took a screenshot of the run's desktop"
-    elif ! grep -q "could not connect to display" "$other/log"; then
-        fail "another user's client failed, but not at the display: $(cat "$other/log")"
+    elif [ "$status" -ne 1 ] || [ "$(wc -l <"$other/log")" -ne 1 ] ||
+        ! grep -q "^screenshot: could not connect to display $display: " "$other/log"; then
+        fail "another user's client failed with $status, not at the display: $(cat "$other/log")"
     fi
     chmod 0700 "$work"
 }
@@ -361,6 +368,121 @@ served_row() {
     show_when_failed "beside a service started by hand" "$log" "$before"
 }
 
+# The lines of the fenced blocks of the README's section headed $1 (up to the next heading), each
+# block ended by a line "```".
+readme_blocks() {
+    awk -v heading="$1" '
+        /^```/ { if (fenced && inside) print "```"; fenced = !fenced; next }
+        !fenced && /^#/ { inside = ($0 == heading); next }
+        inside && fenced
+    ' "$root/README.md"
+}
+
+# Prints an extended regular expression of the output the README shows ($1, a line each): a line
+# "..." stands for any lines, a "<name>" in a line for any one value (no "||").
+shown_pattern() {
+    local line pattern="^" any="[^"$'\n'"]*"
+    while IFS= read -r line; do
+        if [ "$line" = ... ]; then
+            pattern+="($any"$'\n'")*"
+            continue
+        fi
+        line="$(sed -e 's/[][\.*^$(){}+?|]/\\&/g' -e $'s/<[a-z ]*>/\x01/g' <<<"$line")"
+        pattern+="${line//$'\x01'/[^|$'\n']+}"$'\n'
+    done < <(printf '%s' "$1")
+    printf '%s$' "$pattern"
+}
+
+# Fills readme_commands and readme_shown from the README's sections headed $@: each "$ " line's
+# command, and the lines shown under it (each with its line end).
+readme_commands=()
+readme_shown=()
+read_readme_commands() {
+    local section line n=-1 open=""
+    readme_commands=()
+    readme_shown=()
+    while IFS= read -r line; do
+        case "$line" in
+            '$ '*)
+                n=$((n + 1))
+                readme_commands[n]="${line#\$ }"
+                readme_shown[n]=""
+                open=yes
+                ;;
+            '```') open="" ;;
+            *) [ -z "$open" ] || readme_shown[n]+="$line"$'\n' ;;
+        esac
+    done < <(for section in "$@"; do readme_blocks "$section"; done)
+}
+
+# Fails unless what the README's command $1 printed ($2) is what the README shows under it ($3).
+check_shown() {
+    [[ "$2" =~ $(shown_pattern "$3") ]] ||
+        fail "\`$1\` printed:"$'\n'"$2"$'\n'"the README shows:"$'\n'"$3"
+}
+
+# The README's commands from the second on, in one shell in the checkout, in order, each checked
+# against the lines shown under it.
+run_second_terminal() {
+    local script="$work/second-terminal" marker="--- the command ended ---" n line output=""
+    for ((n = 1; n < ${#readme_commands[@]}; n++)); do
+        printf '%s\necho "%s"\n' "${readme_commands[n]}" "$marker"
+    done >"$script.sh"
+    (cd "$root" && timeout 300 bash "$script.sh") </dev/null >"$script.out" 2>&1
+    n=1
+    while IFS= read -r line; do
+        if [ "$line" != "$marker" ]; then
+            output+="$line"$'\n'
+            continue
+        fi
+        check_shown "${readme_commands[n]}" "$output" "${readme_shown[n]}"
+        n=$((n + 1))
+        output=""
+    done <"$script.out"
+    [ "$n" -eq "${#readme_commands[@]}" ] ||
+        fail "\`${readme_commands[n]}\` did not end; it printed:"$'\n'"$output"
+}
+
+# The command that the run (its output $1) printed to look at its desktop, run as printed in the
+# checkout, without XDG_RUNTIME_DIR: it takes its picture and prints nothing.
+check_printed_screenshot() {
+    local line output
+    line="$(sed -n 's/\x1b\[[0-9;]*m//g; s/^==> to look at it: //p' "$1")"
+    if [ -z "$line" ]; then
+        fail "the run printed no command to look at its desktop"
+    elif ! output="$(cd "$root" && env -u XDG_RUNTIME_DIR \
+        bash -c "${line/screen.png/$work/screen.png}" 2>&1)"; then
+        fail "\`$line\` failed: $output"
+    elif [ -n "$output" ]; then
+        fail "\`$line\` printed: $output"
+    fi
+}
+
+# The quick start as the README shows it, then the card sequence's requests: each "$ " line in
+# the checkout, in order, and what it prints against the lines shown under it. The first line
+# starts the run (in a terminal of its own, without XDG_RUNTIME_DIR, as on a machine without a
+# desktop login), the others run in a second shell once it serves; the run's own output is
+# compared once they have run. Neither the service nor the run's screenshot command warns of the
+# missing runtime folder.
+quick_start_row() {
+    local log="$work/quick-start.log" before="$failures" runner started
+    read_readme_commands "## Quick start" "## The card sequence"
+    [ "${#readme_commands[@]}" -gt 1 ] ||
+        { fail "the README's quick start has no commands"; return; }
+    (cd "$root" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u ATM_READERS -u XDG_RUNTIME_DIR \
+        HOME="$home" setsid bash -c "${readme_commands[0]}") >"$log" 2>&1 &
+    runner=$!
+    serving "$runner" "$log" || return
+    started="$(recorded)"
+    run_second_terminal
+    check_shown "${readme_commands[0]}" "$(sed 's/\x1b\[[0-9;]*m//g' "$log")"$'\n' \
+        "${readme_shown[0]}"
+    grep -q "XDG_RUNTIME_DIR not set" "$log" && fail "the run warns of the missing runtime folder"
+    check_printed_screenshot "$log"
+    stop_run "$runner" TERM group 143 "$started"
+    show_when_failed "the README's quick start" "$log" "$before"
+}
+
 # signal, to whom, the status it ends with
 stop_rows=(
     "TERM group 143"
@@ -374,4 +496,5 @@ done
 killed_row
 machine_row
 served_row
+quick_start_row
 [ "$failures" -eq 0 ]

@@ -14,9 +14,8 @@ struct Driven {
     std::string output;  // its standard output and error
 };
 
-inline Driven RunDrive(const std::filesystem::path& socket, const std::string& arguments) {
-    const std::string command =
-        "ATM_DRIVER_SOCKET='" + socket.string() + "' '" ATM_DRIVE "' " + arguments + " 2>&1";
+// The tool run by a shell command line that names it (with "2>&1" for its errors).
+inline Driven RunDriveCommand(const std::string& command) {
     FILE* pipe = popen(command.c_str(), "r");
     Driven driven;
     if (pipe == nullptr) {
@@ -29,4 +28,10 @@ inline Driven RunDrive(const std::filesystem::path& socket, const std::string& a
     const int status = pclose(pipe);
     driven.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return driven;
+}
+
+// The tool on the socket, with the arguments.
+inline Driven RunDrive(const std::filesystem::path& socket, const std::string& arguments) {
+    return RunDriveCommand("ATM_DRIVER_SOCKET='" + socket.string() + "' '" ATM_DRIVE "' " +
+                           arguments + " 2>&1");
 }

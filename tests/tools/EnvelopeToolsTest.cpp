@@ -121,6 +121,7 @@ TEST(EnvelopeTools, SealedRequestDecodesIntoTheForm) {
 }
 
 TEST(EnvelopeTools, ChallengeAnswerOpensWithTheChunksOption) {
+    EXPECT_EQ(Tool(ATM_SEAL_REQUEST, {"challenge", "ZZZZ"}).status, 2) << "not hexadecimal";
     const ToolRun challenge = Tool(ATM_SEAL_REQUEST, {"challenge", "0123456789"});
     ASSERT_EQ(challenge.status, 0);
     const std::string answer = CCryptUtil().challengeAES(Trimmed(challenge.output));

@@ -53,7 +53,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* path = std::getenv("ATM_DRIVER_SOCKET");
-    const int fd = Connect(path != nullptr ? path : "");
+    if (path == nullptr || *path == '\0') {
+        std::cerr
+            << "drive: ATM_DRIVER_SOCKET is not set: it names the socket of a service started "
+               "with it\n";
+        return 2;
+    }
+    const int fd = Connect(path);
     if (fd < 0) {
         std::cerr << "drive: no service on the socket that ATM_DRIVER_SOCKET names\n";
         return 2;

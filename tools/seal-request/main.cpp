@@ -1,11 +1,13 @@
 // Encrypts request values as the bank's page does, with the keys of the build settings:
 //   seal-request iv IV                        the IV value of a request IV (16 characters)
 //   seal-request value IV TEXT                a value encrypted under the request IV
-//   seal-request challenge TEXT               a challenge for "ListReaders"
+//   seal-request challenge HEX                a challenge for "ListReaders" (hexadecimal digits)
 //   seal-request request WORD AT IV VALUE...  a whole request: WORD and the values joined by "||",
 //                                             each encrypted under IV, with the IV value inserted
 //                                             as value AT (from 1); a value "null" stays as it is
 //   seal-request open IV HEX                  the plaintext of a reply value
+#include <algorithm>
+#include <cctype>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -17,7 +19,7 @@ namespace {
 int Usage() {
     std::cerr << "usage: seal-request iv IV\n"
                  "       seal-request value IV TEXT\n"
-                 "       seal-request challenge TEXT\n"
+                 "       seal-request challenge HEX\n"
                  "       seal-request request WORD AT IV VALUE...\n"
                  "       seal-request open IV HEX\n";
     return 2;
@@ -30,6 +32,19 @@ int Print(const std::string& text) {
     }
     std::cout << text << '\n';
     return 0;
+}
+
+// A challenge as the page makes one: hexadecimal digits.
+int Challenge(const BankPeer& peer, const std::string& challenge) {
+    const bool hexadecimal =
+        !challenge.empty() && std::all_of(challenge.begin(), challenge.end(),
+                                          [](unsigned char c) { return std::isxdigit(c) != 0; });
+    if (!hexadecimal) {
+        std::cerr << "seal-request: a challenge is hexadecimal digits, not \"" << challenge
+                  << "\"\n";
+        return 2;
+    }
+    return Print(peer.EncryptChallenge(challenge));
 }
 
 int Request(const BankPeer& peer, const std::vector<std::string>& args) {
@@ -70,7 +85,7 @@ int main(int argc, char** argv) {
         return Print(peer.EncryptValue(rest[0], rest[1]));
     }
     if (command == "challenge" && rest.size() == 1) {
-        return Print(peer.EncryptChallenge(rest[0]));
+        return Challenge(peer, rest[0]);
     }
     if (command == "request" && rest.size() >= 3) {
         return Request(peer, rest);
