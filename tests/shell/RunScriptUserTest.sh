@@ -17,7 +17,9 @@
 #   without the vpcd package, it says it does not install it;
 #   scripts/test stops before it installs or builds anything, saying what it needs;
 # - a user whose sudo asks no password: no prompt, the demo card;
-# - root through su, whose search path lacks /usr/sbin: the demo card.
+# - root through su, whose search path lacks /usr/sbin: the demo card;
+# - with the low process ids in use, as on a machine: Ctrl-C while serving the demo card stops the
+#   run within seconds, a line at once saying what it stops.
 # Needs root or sudo without a password; without, it skips (under CI it fails).
 set -uo pipefail
 root="$(realpath -e "$1")"
@@ -447,12 +449,64 @@ root_row() {
     [ "$failures" -eq "$before" ] || cat "$log"
 }
 
+# The low process ids in use, as on a machine (pid 2 is a kernel thread there): an id of the
+# demo card's pid namespace read in this /proc then names a running process, as it does on a
+# machine. The rig's pid namespace is the test's own, its first ids long ended: placeholders
+# take them.
+placeholders=()
+hold_low_ids() {
+    local pid
+    [ ! -e /proc/2 ] || return 0
+    for pid in $(seq 2 100); do
+        [ ! -e "/proc/$pid" ] || continue
+        echo $((pid - 1)) >/proc/sys/kernel/ns_last_pid || set_up_failed "no ns_last_pid"
+        sleep infinity </dev/null >/dev/null 2>&1 &
+        placeholders+=("$!")
+    done
+}
+
+# Microseconds since the epoch.
+now() { echo "${EPOCHREALTIME/./}"; }
+
+# Ctrl-C while the run serves the demo card: a line at once says what it stops, and the run ends
+# with 130 within five seconds, nothing left; the waits of its stop read the card rig's processes
+# in the rig's own pid namespace.
+quick_stop_row() {
+    row="Ctrl-C, the demo card stops within seconds"
+    local before="$failures" folder start took
+    open_terminal
+    type_run
+    answer_prompt 120 || fail "$row: sudo did not ask the password"
+    if serving; then
+        folder="$(rig_folder)"
+        [ -e /proc/2 ] || fail "$row: the low process ids are free"
+        start="$(now)"
+        terminal send-keys -t desk C-c
+        for _ in $(seq 600); do
+            screen | grep -q "^run ended: [0-9]" && break
+            sleep 0.1
+        done
+        took=$((($(now) - start) / 1000))
+        [ "$took" -le 5000 ] || fail "$row: the run stopped in $took ms"
+        screen | grep -q "^run ended: 130" ||
+            fail "$row: $(screen | grep "^run ended" || echo "no end")"
+        screen | sed -n '/atm-companion: serving/,$p' | grep -- "==> " | head -n 1 |
+            grep -q "==> stopping the service, the virtual desktop and the demo card" ||
+            fail "$row: no line at once of what it stops"
+        check_nothing_left "$folder"
+    fi
+    show_when_failed "$before"
+    close_terminal
+}
+
+hold_low_ids
 set_up
 for rows in password_row prompt_row every_time_row closed_row no_terminal_row test_script_row no_password_row \
-    root_row; do
+    root_row quick_stop_row; do
     before="$failures"
     "$rows"
     [ "$failures" -ne "$before" ] || echo "ok: $rows"
 done
 close_terminal
+[ "${#placeholders[@]}" -eq 0 ] || kill "${placeholders[@]}" 2>/dev/null
 [ "$failures" -eq 0 ]
