@@ -19,7 +19,9 @@
 # - a user whose sudo asks no password: no prompt, the demo card;
 # - root through su, whose search path lacks /usr/sbin: the demo card;
 # - with the low process ids in use, as on a machine: Ctrl-C while serving the demo card stops the
-#   run within seconds, a line at once saying what it stops.
+#   run within seconds, a line at once saying what it stops;
+# - Ctrl-C, SIGTERM or SIGKILL at sudo's prompt: sudo and all of the run are gone within seconds,
+#   the run says in a line that it started nothing, and the next line typed reaches the shell.
 # Needs root or sudo without a password; without, it skips (under CI it fails).
 set -uo pipefail
 root="$(realpath -e "$1")"
@@ -465,6 +467,11 @@ hold_low_ids() {
     done
 }
 
+# The interactive shell's child in the terminal: the run's script.
+run_script_pid() {
+    pgrep -P "$(terminal display-message -p -t desk '#{pane_pid}')" | head -n 1
+}
+
 # Microseconds since the epoch.
 now() { echo "${EPOCHREALTIME/./}"; }
 
@@ -499,10 +506,56 @@ quick_stop_row() {
     close_terminal
 }
 
+# A stop at sudo's prompt, by Ctrl-C or a signal to the script: within three seconds no sudo,
+# keeper or unshare of the run is left; the run says in one line of its own that it started
+# nothing (SIGKILL leaves it none); the next line typed reaches the shell, with the terminal's
+# echo on.
+prompt_stop_row() {
+    local entry how status lines before start left own
+    # how it is stopped, its status, the run's own lines after the prompt
+    for entry in "C-c 130 1" "TERM 143 1" "KILL 137 0"; do
+        read -r how status lines <<<"$entry"
+        row="$how at the prompt"
+        before="$failures"
+        open_terminal
+        type_run
+        if shows "password for $user:" 120; then
+            start="$(now)"
+            if [ "$how" = C-c ]; then
+                terminal send-keys -t desk C-c
+            else
+                kill -"$how" "$(run_script_pid)"
+            fi
+            while :; do
+                left="$(pgrep -a -f 'sudo|keeper.sh|unshare' | grep -v -e "$0" -e tmux -e pgrep)"
+                [ -n "$left" ] && [ "$(($(now) - start))" -lt 3000000 ] || break
+                sleep 0.1
+            done
+            [ -z "$left" ] || fail "$row: left after three seconds: $left"
+            shows "run ended: $status" 30 ||
+                fail "$row: $(screen | grep "run ended" || echo "no end")"
+            own="$(screen | sed -n "/password for $user:/,\$p" | grep -- "==> ")"
+            [ "$(grep -c . <<<"$own")" -eq "$lines" ] || fail "$row: the run's lines: $own"
+            [ "$lines" -eq 0 ] ||
+                grep -q "==> stopped at sudo's prompt, before the run started anything" <<<"$own" ||
+                fail "$row: no line that the run started nothing: $own"
+            type_line "stty -a | grep -o -- ' -\\?echo ' | head -n 1 | sed 's/^/terminal:/'"
+            shows "terminal: echo" 10 ||
+                fail "$row: the next line typed did not reach the shell with echo on:" \
+                    "$(screen | grep terminal:)"
+        else
+            fail "$row: sudo did not ask the password"
+        fi
+        check_nothing_left ""
+        show_when_failed "$before"
+        close_terminal
+    done
+}
+
 hold_low_ids
 set_up
 for rows in password_row prompt_row every_time_row closed_row no_terminal_row test_script_row no_password_row \
-    root_row quick_stop_row; do
+    root_row quick_stop_row prompt_stop_row; do
     before="$failures"
     "$rows"
     [ "$failures" -ne "$before" ] || echo "ok: $rows"
