@@ -16,14 +16,16 @@ exec {KEEPER_IN}>/dev/null {KEEPER_OUT}</dev/null {KEEPER_GUARD}>/dev/null
 KEEPER_STEP=""
 KEEPER_PACKAGES=()
 
-# How root is had: "root" (the user is), "sudo -n" (sudo without a password), "sudo" (sudo asks
-# a password, and a terminal is there to ask it in); or it is not: "no sudo", "no terminal".
+# How root is had: "root" (the user is), "sudo -n" (sudo asks no password: none is needed, or a
+# ticket of this terminal's is there; it is asked in the terminal's session, as Debian keeps a
+# ticket for each terminal), "sudo" (sudo asks a password, and a terminal is there to ask it in);
+# or it is not: "no sudo", "no terminal".
 root_way() {
     if [ "$(id -u)" -eq 0 ]; then
         echo root
     elif ! command -v sudo >/dev/null 2>&1; then
         echo "no sudo"
-    elif setsid -w sudo -n true 2>/dev/null; then
+    elif sudo -n true </dev/null >/dev/null 2>&1; then
         echo "sudo -n"
     elif { : </dev/tty; } 2>/dev/null; then
         echo sudo

@@ -21,7 +21,8 @@
 # - with the low process ids in use, as on a machine: Ctrl-C while serving the demo card stops the
 #   run within seconds, a line at once saying what it stops;
 # - Ctrl-C, SIGTERM or SIGKILL at sudo's prompt: sudo and all of the run are gone within seconds,
-#   the run says in a line that it started nothing, and the next line typed reaches the shell.
+#   the run says in a line that it started nothing, and the next line typed reaches the shell;
+# - a run within sudo's ticket of the terminal: no prompt, and no line that says there is one.
 # Needs root or sudo without a password; without, it skips (under CI it fails).
 set -uo pipefail
 root="$(realpath -e "$1")"
@@ -552,10 +553,31 @@ prompt_stop_row() {
     done
 }
 
+# A run within sudo's ticket of the terminal: sudo asks no password, and no line says it does.
+ticket_row() {
+    row="within sudo's ticket"
+    local before="$failures"
+    open_terminal
+    type_line "sudo -v && echo \"ticket: \$((6 * 7))\""
+    answer_prompt 60 || fail "$row: sudo -v did not ask the password"
+    shows "ticket: 42" 30 || fail "$row: sudo -v gave no ticket"
+    type_run
+    if serving; then
+        screen | grep -q "sudo asks your password" &&
+            fail "$row: the run says that sudo asks the password"
+        [ "$(prompts)" -eq 1 ] || fail "$row: sudo asked $(prompts) times"
+        check_card 70000010
+        check_ctrl_c "$(rig_folder)"
+    fi
+    type_line "sudo -K"
+    show_when_failed "$before"
+    close_terminal
+}
+
 hold_low_ids
 set_up
 for rows in password_row prompt_row every_time_row closed_row no_terminal_row test_script_row no_password_row \
-    root_row quick_stop_row prompt_stop_row; do
+    root_row quick_stop_row prompt_stop_row ticket_row; do
     before="$failures"
     "$rows"
     [ "$failures" -ne "$before" ] || echo "ok: $rows"
