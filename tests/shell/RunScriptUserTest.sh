@@ -22,7 +22,8 @@
 #   run within seconds, a line at once saying what it stops;
 # - Ctrl-C, SIGTERM or SIGKILL at sudo's prompt: sudo and all of the run are gone within seconds,
 #   the run says in a line that it started nothing, and the next line typed reaches the shell;
-# - a run within sudo's ticket of the terminal: no prompt, and no line that says there is one.
+# - a run within sudo's ticket of the terminal: no prompt, and no line that says there is one;
+# - Ctrl-C in a shell that hands SIGINT ignored to what it starts: 130, the service named.
 # Needs root or sudo without a password; without, it skips (under CI it fails).
 set -uo pipefail
 root="$(realpath -e "$1")"
@@ -115,10 +116,10 @@ as_user() {
 
 terminal() { as_user tmux -S "$socket" "$@"; }
 
-# A terminal of the user's, with an interactive shell in it.
+# A terminal of the user's, with an interactive shell in it (or the command $1 that starts one).
 open_terminal() {
     terminal -f "$work/tmux.conf" new-session -d -s desk -x 200 -y 50 \
-        "bash --norc --noprofile -i" && terminal has-session -t desk 2>/dev/null ||
+        "${1:-bash --norc --noprofile -i}" && terminal has-session -t desk 2>/dev/null ||
         set_up_failed "no terminal"
 }
 
@@ -574,10 +575,28 @@ ticket_row() {
     close_terminal
 }
 
+# Ctrl-C where the terminal's shell hands SIGINT ignored to what it starts, as a program that
+# starts a shell may: the run ends with 130 and its last line names the service, which takes
+# SIGINT whatever it inherited.
+ignored_interrupt_row() {
+    row="Ctrl-C, SIGINT ignored where the shell was started"
+    local before="$failures"
+    open_terminal "env --ignore-signal=INT bash --norc --noprofile -i"
+    type_run
+    answer_prompt 120 || fail "$row: sudo did not ask the password"
+    if serving; then
+        check_ctrl_c "$(rig_folder)"
+        screen | grep -- "==> " | tail -n 1 | grep -q "==> stopped the service, " ||
+            fail "$row: the last line is $(screen | grep -- "==> " | tail -n 1)"
+    fi
+    show_when_failed "$before"
+    close_terminal
+}
+
 hold_low_ids
 set_up
 for rows in password_row prompt_row every_time_row closed_row no_terminal_row test_script_row no_password_row \
-    root_row quick_stop_row prompt_stop_row ticket_row; do
+    root_row quick_stop_row prompt_stop_row ticket_row ignored_interrupt_row; do
     before="$failures"
     "$rows"
     [ "$failures" -ne "$before" ] || echo "ok: $rows"
