@@ -119,7 +119,9 @@ fi
 run="$1" uid="$2" gid="$3" cardsim="$4" profile="$5"
 shift 5
 started="$(process_start_time "$run")" || exit 1
-if ! "$ROOT/scripts/lib/machine-setup.sh" "$@" >&2; then
+# In a session of its own: Ctrl-C, and what sudo passes on of it to the keeper's process group,
+# never reach the install, which goes on to its end.
+if ! setsid -w "$ROOT/scripts/lib/machine-setup.sh" "$@" >&2; then
     report "failed: the packages or the vpcd entry; see above"
     wait_for_run_end "$run" "$started"
     exit 1

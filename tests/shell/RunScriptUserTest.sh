@@ -23,7 +23,8 @@
 # - Ctrl-C, SIGTERM or SIGKILL at sudo's prompt: sudo and all of the run are gone within seconds,
 #   the run says in a line that it started nothing, and the next line typed reaches the shell;
 # - a run within sudo's ticket of the terminal: no prompt, and no line that says there is one;
-# - Ctrl-C in a shell that hands SIGINT ignored to what it starts: 130, the service named.
+# - Ctrl-C in a shell that hands SIGINT ignored to what it starts: 130, the service named;
+# - Ctrl-C while the root process installs a package: the run says so and waits for the install.
 # Needs root or sudo without a password; without, it skips (under CI it fails).
 set -uo pipefail
 root="$(realpath -e "$1")"
@@ -593,10 +594,56 @@ ignored_interrupt_row() {
     close_terminal
 }
 
+# Ctrl-C while the root process installs a package: the run says that the install goes on as root
+# to its end and waits for it; when the run has ended, nothing of the install or of its root
+# process runs. apt's one package source, on the loopback, takes connections and never answers: it
+# holds the install up for apt's time-out, longer than the run's wait for a root process in another
+# step, and the install fetches nothing.
+install_row() {
+    row="Ctrl-C during the install"
+    local before="$failures" source ended left
+    overlay /var/lib/apt
+    overlay /var/cache/apt
+    cp /var/lib/dpkg/status "$work/dpkg-status"
+    awk -v RS= -v ORS='\n\n' '$0 !~ "^Package: xauth\n"' "$work/dpkg-status" >/var/lib/dpkg/status
+    node -e 'require("net").createServer(() => {}).listen(35980, "127.0.0.1")' &
+    source=$!
+    mkdir /etc/apt/atm-held.d
+    echo "deb http://127.0.0.1:35980/ held main" >/etc/apt/atm-held.list
+    printf '%s\n' 'Dir::Etc::SourceList "atm-held.list";' 'Dir::Etc::SourceParts "atm-held.d";' \
+        'Acquire::http::Timeout "40";' 'Acquire::Retries "0";' >/etc/apt/apt.conf.d/99atm-held
+    open_terminal
+    type_run
+    answer_prompt 120 || fail "$row: sudo did not ask the password"
+    if shows "installing xauth" 120; then
+        terminal send-keys -t desk C-c
+        shows "==> the install of xauth goes on as root to its end" 10 ||
+            fail "$row: no line that the install goes on"
+        for _ in $(seq 1200); do
+            ended="$(screen | grep "^run ended: [0-9]")" && break
+            sleep 0.1
+        done
+        left="$(pgrep -a -f 'keeper.sh|apt-get|dpkg|sudo' | grep -v -e "$0" -e tmux -e pgrep)"
+        [ -z "$left" ] || fail "$row: left running when the run ended: $left"
+        [ "$ended" = "run ended: 130" ] || fail "$row: ${ended:-no end}"
+        ! screen | grep -q "has died unexpectedly" ||
+            fail "$row: Ctrl-C reached the install: $(screen | grep "has died unexpectedly")"
+    else
+        fail "$row: no install"
+    fi
+    check_nothing_left ""
+    show_when_failed "$before"
+    close_terminal
+    kill "$source"
+    rm -rf /etc/apt/atm-held.list /etc/apt/atm-held.d /etc/apt/apt.conf.d/99atm-held
+    cp "$work/dpkg-status" /var/lib/dpkg/status
+    umount /var/cache/apt /var/lib/apt
+}
+
 hold_low_ids
 set_up
 for rows in password_row prompt_row every_time_row closed_row no_terminal_row test_script_row no_password_row \
-    root_row quick_stop_row prompt_stop_row ticket_row ignored_interrupt_row; do
+    root_row quick_stop_row prompt_stop_row ticket_row ignored_interrupt_row install_row; do
     before="$failures"
     "$rows"
     [ "$failures" -ne "$before" ] || echo "ok: $rows"
