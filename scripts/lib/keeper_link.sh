@@ -78,9 +78,9 @@ start_keeper() {
 }
 
 # In the keeper's subshell: runs the command given (sudo, and the keeper through it) and watches
-# its prompt. At the end of the pipe $1 (the run has the keeper's start, stops, or has ended,
-# however it ended, SIGKILL too) a sudo that has started nothing still asks the password: it is
-# ended, which gives the terminal back as it found it. Past the prompt it is left be, as any
+# its prompt. At the end of the pipe $1 (the keeper's first report is in, the run stops, or it has
+# ended, however it ended, SIGKILL too) a sudo that has started nothing still asks the password:
+# it is ended, which gives the terminal back as it found it. Past the prompt it is left be, as a
 # signal to it goes on to the keeper's steps.
 watch_prompt() {
     local guard sudo children=""
