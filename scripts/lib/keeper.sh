@@ -36,6 +36,27 @@ wait_for_run_end() {
     done
 }
 
+# Waits up to $1 seconds for this shell's children given after it to end. Their ids are the
+# rig's, which the machine's /proc does not know: the shell's own wait reads them.
+wait_for_children() {
+    local seconds="$1" timer ended pid
+    local -a left
+    shift
+    sleep "$seconds" </dev/null >/dev/null 2>&1 &
+    timer=$!
+    while [ "$#" -gt 0 ]; do
+        ended=""
+        wait -n -p ended "$@" "$timer"
+        [ -n "$ended" ] && [ "$ended" != "$timer" ] || break
+        left=()
+        for pid in "$@"; do
+            [ "$pid" = "$ended" ] || left+=("$pid")
+        done
+        set -- "${left[@]}"
+    done
+    kill "$timer" 2>/dev/null
+}
+
 # In the rig's namespaces, as their first process.
 inside() {
     local folder="$1" run="$2" started="$3" uid="$4" gid="$5" cardsim="$6" profile="$7"
@@ -65,11 +86,7 @@ inside() {
     report "card $folder /proc/$machine_pid/ns/net"
     wait_for_run_end "$run" "$started"
     kill -TERM "$card" "$pcscd" 2>/dev/null
-    local tenths=50
-    while [ "$tenths" -gt 0 ] && { ! process_ended "$card" || ! process_ended "$pcscd"; }; do
-        sleep 0.1
-        tenths=$((tenths - 1))
-    done
+    wait_for_children 5 "$card" "$pcscd"
 }
 
 # The rig's folder and the rig in it until the run ends. All in it is root's, and the user's uid
@@ -106,7 +123,9 @@ fi
 run="$1" uid="$2" gid="$3" cardsim="$4" profile="$5"
 shift 5
 started="$(process_start_time "$run")" || exit 1
-if ! "$ROOT/scripts/lib/machine-setup.sh" "$@" >&2; then
+# In a session of its own: Ctrl-C, and what sudo passes on of it to the keeper's process group,
+# never reach the install, which goes on to its end.
+if ! setsid -w "$ROOT/scripts/lib/machine-setup.sh" "$@" >&2; then
     report "failed: the packages or the vpcd entry; see above"
     wait_for_run_end "$run" "$started"
     exit 1

@@ -3,20 +3,29 @@
 #
 # The keeper reads a pipe from the run and reports on another; the run's ends of them are the
 # descriptors KEEPER_IN and KEEPER_OUT, which no program the run starts may hold (scripts/run
-# closes them for each), so that the run's end, however it ends, is the keeper's.
+# closes them for each), so that the run's end, however it ends, is the keeper's. While sudo asks
+# the password, a third pipe, KEEPER_GUARD, tells a watcher of sudo's prompt that the prompt is to
+# end: the run closes it, or its end does, however it ends (see watch_prompt).
 
 KEEPER_PID=""
 # Until the keeper starts, the descriptors are open on /dev/null.
-exec {KEEPER_IN}>/dev/null {KEEPER_OUT}</dev/null
+exec {KEEPER_IN}>/dev/null {KEEPER_OUT}</dev/null {KEEPER_GUARD}>/dev/null
+# Where the keeper is: "" (not started), "starting" (sudo asks the password, or has just had it),
+# "setting up" (its first step: the packages and the vpcd entry) or "set up"; and the packages it
+# installs.
+KEEPER_STEP=""
+KEEPER_PACKAGES=()
 
-# How root is had: "root" (the user is), "sudo -n" (sudo without a password), "sudo" (sudo asks
-# a password, and a terminal is there to ask it in); or it is not: "no sudo", "no terminal".
+# How root is had: "root" (the user is), "sudo -n" (sudo asks no password: none is needed, or a
+# ticket of this terminal's is there; it is asked in the terminal's session, as Debian keeps a
+# ticket for each terminal), "sudo" (sudo asks a password, and a terminal is there to ask it in);
+# or it is not: "no sudo", "no terminal".
 root_way() {
     if [ "$(id -u)" -eq 0 ]; then
         echo root
     elif ! command -v sudo >/dev/null 2>&1; then
         echo "no sudo"
-    elif setsid -w sudo -n true 2>/dev/null; then
+    elif sudo -n true </dev/null >/dev/null 2>&1; then
         echo "sudo -n"
     elif { : </dev/tty; } 2>/dev/null; then
         echo sudo
@@ -40,20 +49,52 @@ no_root_reason() {
 start_keeper() {
     local way="$1" folder="$2" cardsim="$3" profile="$4"
     shift 4
+    KEEPER_PACKAGES=("$@")
     local -a as=()
     [ "$way" = root ] || read -r -a as <<<"$way"
-    local to="$folder/keeper.in" from="$folder/keeper.out"
+    local -a keeper=("${as[@]}" "$ROOT/scripts/lib/keeper.sh" "$$" "$(id -u)" "$(id -g)" \
+        "$cardsim" "$profile" "$@")
+    local to="$folder/keeper.in" from="$folder/keeper.out" guard=/dev/null
     rm -f "$to" "$from"
     mkfifo -m 0600 "$to" "$from" || return 1
+    KEEPER_STEP="setting up"
+    if [ "$way" = sudo ]; then
+        guard="$folder/keeper.guard"
+        rm -f "$guard"
+        mkfifo -m 0600 "$guard" || return 1
+        keeper=(watch_prompt "$guard" "${keeper[@]}")
+        KEEPER_STEP=starting
+    fi
     (
         trap - INT QUIT
-        exec "${as[@]}" "$ROOT/scripts/lib/keeper.sh" "$$" "$(id -u)" "$(id -g)" "$cardsim" \
-            "$profile" "$@"
+        [ "$way" = sudo ] || exec "${keeper[@]}"
+        "${keeper[@]}"
     ) <"$to" >"$from" &
     KEEPER_PID=$!
-    exec {KEEPER_IN}>&- {KEEPER_OUT}<&-
-    exec {KEEPER_IN}>"$to" {KEEPER_OUT}<"$from"
+    exec {KEEPER_IN}>&- {KEEPER_OUT}<&- {KEEPER_GUARD}>&-
+    exec {KEEPER_IN}>"$to" {KEEPER_OUT}<"$from" {KEEPER_GUARD}>"$guard"
     rm -f "$to" "$from"
+    [ "$guard" = /dev/null ] || rm -f "$guard"
+}
+
+# In the keeper's subshell: runs the command given (sudo, and the keeper through it) and watches
+# its prompt. At the end of the pipe $1 (the keeper's first report is in, the run stops, or it has
+# ended, however it ended, SIGKILL too) a sudo that has started nothing still asks the password:
+# it is ended, which gives the terminal back as it found it. Past the prompt it is left be, as a
+# signal to it goes on to the keeper's steps.
+watch_prompt() {
+    local guard sudo children=""
+    trap '' INT TERM HUP QUIT
+    exec {guard}<"$1"
+    shift
+    env --default-signal=INT,TERM,HUP,QUIT "$@" {guard}<&- &
+    sudo=$!
+    exec </dev/null >/dev/null
+    read -r -u "$guard" _ || true
+    exec {guard}<&-
+    { read -r children <"/proc/$sudo/task/$sudo/children"; } 2>/dev/null || true
+    [ -n "$children" ] || kill -TERM "$sudo" 2>/dev/null || true
+    wait "$sudo"
 }
 
 # Reads the keeper's next report into KEEPER_REPORT, waiting up to $1 seconds (without: as long
@@ -63,7 +104,45 @@ keeper_report() {
     [ -n "$KEEPER_PID" ] || return 1
     local -a wait=()
     [ -z "${1:-}" ] || wait=(-t "$1")
-    read -r "${wait[@]}" KEEPER_REPORT <&"$KEEPER_OUT"
+    read -r "${wait[@]}" KEEPER_REPORT <&"$KEEPER_OUT" || return 1
+    keeper_note "$KEEPER_REPORT"
+}
+
+# Notes where the keeper is by its report $1. Its first ends the watch of sudo's prompt.
+keeper_note() {
+    case "$1" in
+        ready | failed*)
+            KEEPER_STEP="set up"
+            exec {KEEPER_GUARD}>&-
+            ;;
+    esac
+}
+
+# Takes the reports that the keeper has sent, without waiting for more.
+keeper_reports_so_far() {
+    local line
+    [ -n "$KEEPER_PID" ] || return 0
+    while read -r -t 0 <&"$KEEPER_OUT" && read -r line <&"$KEEPER_OUT"; do
+        keeper_note "$line"
+    done
+}
+
+# Succeeds while sudo asks the password, or has ended without it: the keeper has not started.
+# sudo starts nothing before the password is right; its parent is the watcher of its prompt,
+# KEEPER_PID.
+keeper_at_prompt() {
+    [ -n "$KEEPER_PID" ] && [ "$KEEPER_STEP" = starting ] || return 1
+    local sudo="" children=""
+    { read -r sudo _ <"/proc/$KEEPER_PID/task/$KEEPER_PID/children"; } 2>/dev/null || true
+    [ -z "$sudo" ] || { read -r children <"/proc/$sudo/task/$sudo/children"; } 2>/dev/null || true
+    [ -n "$children" ] || return 0
+    KEEPER_STEP="setting up"
+    return 1
+}
+
+# Succeeds while the keeper installs packages.
+keeper_installing() {
+    [ "${#KEEPER_PACKAGES[@]}" -gt 0 ] && ! keeper_at_prompt && [ "$KEEPER_STEP" = "setting up" ]
 }
 
 # Asks the keeper for the demo card; on success sets KEEPER_RIG (the rig's folder) and
@@ -89,18 +168,30 @@ keeper_card() {
     return 1
 }
 
-# Ends the keeper: the end of its input stops what it started; waits up to 20 seconds for it.
+# Ends the keeper: the end of its input stops what it started, and ends sudo's prompt. Its
+# install goes on to its end, however long it takes; its other steps end within seconds, and after
+# 20 without a report the run says so and leaves it.
 stop_keeper() {
     [ -n "$KEEPER_PID" ] || return 0
-    exec {KEEPER_IN}>&-
-    local tenths=200 line status
-    while [ "$tenths" -gt 0 ]; do
+    exec {KEEPER_IN}>&- {KEEPER_GUARD}>&-
+    local line status ended="" deadline=$((SECONDS + 20))
+    while keeper_installing || [ "$SECONDS" -lt "$deadline" ]; do
         status=0
-        read -r -t 0.1 line <&"$KEEPER_OUT" || status=$?
-        [ "$status" -eq 0 ] || [ "$status" -gt 128 ] || break
-        tenths=$((tenths - 1))
+        read -r -t 1 line <&"$KEEPER_OUT" || status=$?
+        if [ "$status" -eq 0 ]; then
+            keeper_note "$line"
+            deadline=$((SECONDS + 20))
+        elif [ "$status" -le 128 ]; then
+            ended=yes
+            break
+        fi
     done
     exec {KEEPER_OUT}<&-
-    [ "$tenths" -eq 0 ] || wait "$KEEPER_PID" 2>/dev/null || true
+    if [ -n "$ended" ]; then
+        wait "$KEEPER_PID" 2>/dev/null || true
+    else
+        log "the root process of the run has not ended within 20 seconds;" \
+            "it ends once its step is done"
+    fi
     KEEPER_PID=""
 }

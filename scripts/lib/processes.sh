@@ -49,9 +49,11 @@ stop_recorded() {
     return 0
 }
 
-# Succeeds when process $1 has ended (gone, or a zombie its parent has yet to reap).
+# Succeeds when process $1 has ended (gone, or a zombie its parent has yet to reap). Read by the
+# shell itself, as the start time is; the id is one of the pid namespace of this /proc.
 process_ended() {
-    local state
-    state="$(sed -n 's/^State:[[:space:]]*\([A-Z]\).*/\1/p' "/proc/$1/status" 2>/dev/null)"
-    [ -z "$state" ] || [ "$state" = Z ]
+    local stat
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 0
+    stat="${stat##*) }"
+    [ "${stat:0:1}" = Z ]
 }

@@ -8,8 +8,11 @@
 #   (before that, a second scripts/run refuses, naming the first, and leaves the first serving,
 #   and its virtual desktop takes the user's screenshot tool and refuses another user's, which
 #   says so in a line);
-#   SIGTERM, then SIGHUP, to the script's own process alone. Each served the demo card while the
-#   machine's pcscd went on serving its own client, and leaves nothing it started running;
+#   SIGINT to its process group, as Ctrl-C sends it, to a run started with SIGINT ignored (a
+#   background job of this script); SIGTERM, then SIGHUP, to the script's own process alone.
+#   Each served the demo card while the machine's pcscd went on serving its own client, ends
+#   with its signal's status, its last line naming the service, and leaves nothing it started
+#   running;
 # - killed by SIGKILL: the demo card's rig ends with it, the next run stops what the first left,
 #   saying so, and serves the demo card;
 # - ATM_READERS=machine: the service works the machine's pcscd and its card;
@@ -486,6 +489,7 @@ quick_start_row() {
 # signal, to whom, the status it ends with
 stop_rows=(
     "TERM group 143"
+    "INT group 130"
     "TERM script 143"
     "HUP script 129"
 )

@@ -21,6 +21,13 @@
 #   reaches neither the rig's pcscd, nor its control pipe, nor its logs, nor build/run, which the
 #   user reaches; another user's hold on a lock file an earlier version left open to all, and an
 #   empty /tmp/.X11-unix of theirs: the user's run serves all the same;
+# - with the low process ids in use, as on a machine: Ctrl-C while serving the demo card stops the
+#   run within seconds, a line at once saying what it stops;
+# - Ctrl-C, SIGTERM or SIGKILL at sudo's prompt: sudo and all of the run are gone within seconds,
+#   the run says in a line that it started nothing, and the next line typed reaches the shell;
+# - a run within sudo's ticket of the terminal: no prompt, and no line that says there is one;
+# - Ctrl-C in a shell that hands SIGINT ignored to what it starts: 130, the service named;
+# - Ctrl-C while the root process installs a package: the run says so and waits for the install;
 # - root through su, whose search path lacks /usr/sbin: the demo card.
 # Needs root or sudo without a password; without, it skips (under CI it fails).
 set -uo pipefail
@@ -114,10 +121,10 @@ as_user() {
 
 terminal() { as_user tmux -S "$socket" "$@"; }
 
-# A terminal of the user's, with an interactive shell in it.
+# A terminal of the user's, with an interactive shell in it (or the command $1 that starts one).
 open_terminal() {
     terminal -f "$work/tmux.conf" new-session -d -s desk -x 200 -y 50 \
-        "bash --norc --noprofile -i" && terminal has-session -t desk 2>/dev/null ||
+        "${1:-bash --norc --noprofile -i}" && terminal has-session -t desk 2>/dev/null ||
         set_up_failed "no terminal"
 }
 
@@ -566,12 +573,201 @@ others_leftovers_checks() {
         fail "$row: the other user opens the run's lock"
 }
 
+# The low process ids in use, as on a machine (pid 2 is a kernel thread there): an id of the
+# demo card's pid namespace read in this /proc then names a running process, as it does on a
+# machine. The rig's pid namespace is the test's own, its first ids long ended: placeholders
+# take them.
+placeholders=()
+hold_low_ids() {
+    local pid
+    [ ! -e /proc/2 ] || return 0
+    for pid in $(seq 2 100); do
+        [ ! -e "/proc/$pid" ] || continue
+        echo $((pid - 1)) >/proc/sys/kernel/ns_last_pid || set_up_failed "no ns_last_pid"
+        sleep infinity </dev/null >/dev/null 2>&1 &
+        placeholders+=("$!")
+    done
+}
+
+# The interactive shell's child in the terminal: the run's script.
+run_script_pid() {
+    pgrep -P "$(terminal display-message -p -t desk '#{pane_pid}')" | head -n 1
+}
+
+# Microseconds since the epoch.
+now() { echo "${EPOCHREALTIME/./}"; }
+
+# Ctrl-C while the run serves the demo card: a line at once says what it stops, and the run ends
+# with 130 within five seconds, nothing left; the waits of its stop read the card rig's processes
+# in the rig's own pid namespace.
+quick_stop_row() {
+    row="Ctrl-C, the demo card stops within seconds"
+    local before="$failures" folder start took
+    open_terminal
+    type_run
+    answer_prompt 120 || fail "$row: sudo did not ask the password"
+    if serving; then
+        folder="$(rig_folder)"
+        [ -e /proc/2 ] || fail "$row: the low process ids are free"
+        start="$(now)"
+        terminal send-keys -t desk C-c
+        for _ in $(seq 600); do
+            screen | grep -q "^run ended: [0-9]" && break
+            sleep 0.1
+        done
+        took=$((($(now) - start) / 1000))
+        [ "$took" -le 5000 ] || fail "$row: the run stopped in $took ms"
+        screen | grep -q "^run ended: 130" ||
+            fail "$row: $(screen | grep "^run ended" || echo "no end")"
+        screen | sed -n '/atm-companion: serving/,$p' | grep -- "==> " | head -n 1 |
+            grep -q "==> stopping the service, the virtual desktop and the demo card" ||
+            fail "$row: no line at once of what it stops"
+        check_nothing_left "$folder"
+    fi
+    show_when_failed "$before"
+    close_terminal
+}
+
+# A stop at sudo's prompt, by Ctrl-C or a signal to the script: within three seconds no sudo,
+# keeper or unshare of the run is left; the run says in one line of its own that it started
+# nothing (SIGKILL leaves it none); the next line typed reaches the shell, with the terminal's
+# echo on.
+prompt_stop_row() {
+    local entry how status lines before start left own
+    # how it is stopped, its status, the run's own lines after the prompt
+    for entry in "C-c 130 1" "TERM 143 1" "KILL 137 0"; do
+        read -r how status lines <<<"$entry"
+        row="$how at the prompt"
+        before="$failures"
+        open_terminal
+        type_run
+        if shows "password for $user:" 120; then
+            start="$(now)"
+            if [ "$how" = C-c ]; then
+                terminal send-keys -t desk C-c
+            else
+                kill -"$how" "$(run_script_pid)"
+            fi
+            while :; do
+                left="$(pgrep -a -f 'sudo|keeper.sh|unshare' | grep -v -e "$0" -e tmux -e pgrep)"
+                [ -n "$left" ] && [ "$(($(now) - start))" -lt 3000000 ] || break
+                sleep 0.1
+            done
+            [ -z "$left" ] || fail "$row: left after three seconds: $left"
+            shows "run ended: $status" 30 ||
+                fail "$row: $(screen | grep "run ended" || echo "no end")"
+            own="$(screen | sed -n "/password for $user:/,\$p" | grep -- "==> ")"
+            [ "$(grep -c . <<<"$own")" -eq "$lines" ] || fail "$row: the run's lines: $own"
+            [ "$lines" -eq 0 ] ||
+                grep -q "==> stopped at sudo's prompt, before the run started anything" <<<"$own" ||
+                fail "$row: no line that the run started nothing: $own"
+            type_line "stty -a | grep -o -- ' -\\?echo ' | head -n 1 | sed 's/^/terminal:/'"
+            shows "terminal: echo" 10 ||
+                fail "$row: the next line typed did not reach the shell with echo on:" \
+                    "$(screen | grep terminal:)"
+        else
+            fail "$row: sudo did not ask the password"
+        fi
+        check_nothing_left ""
+        show_when_failed "$before"
+        close_terminal
+    done
+}
+
+# A run within sudo's ticket of the terminal: sudo asks no password, and no line says it does.
+ticket_row() {
+    row="within sudo's ticket"
+    local before="$failures"
+    open_terminal
+    type_line "sudo -v && echo \"ticket: \$((6 * 7))\""
+    answer_prompt 60 || fail "$row: sudo -v did not ask the password"
+    shows "ticket: 42" 30 || fail "$row: sudo -v gave no ticket"
+    type_run
+    if serving; then
+        screen | grep -q "sudo asks your password" &&
+            fail "$row: the run says that sudo asks the password"
+        [ "$(prompts)" -eq 1 ] || fail "$row: sudo asked $(prompts) times"
+        check_card 70000010
+        check_ctrl_c "$(rig_folder)"
+    fi
+    type_line "sudo -K"
+    show_when_failed "$before"
+    close_terminal
+}
+
+# Ctrl-C where the terminal's shell hands SIGINT ignored to what it starts, as a program that
+# starts a shell may: the run ends with 130 and its last line names the service, which takes
+# SIGINT whatever it inherited.
+ignored_interrupt_row() {
+    row="Ctrl-C, SIGINT ignored where the shell was started"
+    local before="$failures"
+    open_terminal "env --ignore-signal=INT bash --norc --noprofile -i"
+    type_run
+    answer_prompt 120 || fail "$row: sudo did not ask the password"
+    if serving; then
+        check_ctrl_c "$(rig_folder)"
+        screen | grep -- "==> " | tail -n 1 | grep -q "==> stopped the service, " ||
+            fail "$row: the last line is $(screen | grep -- "==> " | tail -n 1)"
+    fi
+    show_when_failed "$before"
+    close_terminal
+}
+
+# Ctrl-C while the root process installs a package: the run says that the install goes on as root
+# to its end and waits for it; when the run has ended, nothing of the install or of its root
+# process runs. apt's one package source, on the loopback, takes connections and never answers: it
+# holds the install up for apt's time-out, longer than the run's wait for a root process in another
+# step, and the install fetches nothing.
+install_row() {
+    row="Ctrl-C during the install"
+    local before="$failures" source ended left
+    overlay /var/lib/apt
+    overlay /var/cache/apt
+    cp /var/lib/dpkg/status "$work/dpkg-status"
+    awk -v RS= -v ORS='\n\n' '$0 !~ "^Package: xauth\n"' "$work/dpkg-status" >/var/lib/dpkg/status
+    node -e 'require("net").createServer(() => {}).listen(35980, "127.0.0.1")' &
+    source=$!
+    mkdir /etc/apt/atm-held.d
+    echo "deb http://127.0.0.1:35980/ held main" >/etc/apt/atm-held.list
+    printf '%s\n' 'Dir::Etc::SourceList "atm-held.list";' 'Dir::Etc::SourceParts "atm-held.d";' \
+        'Acquire::http::Timeout "40";' 'Acquire::Retries "0";' >/etc/apt/apt.conf.d/99atm-held
+    open_terminal
+    type_run
+    answer_prompt 120 || fail "$row: sudo did not ask the password"
+    if shows "installing xauth" 120; then
+        terminal send-keys -t desk C-c
+        shows "==> the install of xauth goes on as root to its end" 10 ||
+            fail "$row: no line that the install goes on"
+        for _ in $(seq 1200); do
+            ended="$(screen | grep "^run ended: [0-9]")" && break
+            sleep 0.1
+        done
+        left="$(pgrep -a -f 'keeper.sh|apt-get|dpkg|sudo' | grep -v -e "$0" -e tmux -e pgrep)"
+        [ -z "$left" ] || fail "$row: left running when the run ended: $left"
+        [ "$ended" = "run ended: 130" ] || fail "$row: ${ended:-no end}"
+        ! screen | grep -q "has died unexpectedly" ||
+            fail "$row: Ctrl-C reached the install: $(screen | grep "has died unexpectedly")"
+    else
+        fail "$row: no install"
+    fi
+    check_nothing_left ""
+    show_when_failed "$before"
+    close_terminal
+    kill "$source"
+    rm -rf /etc/apt/atm-held.list /etc/apt/atm-held.d /etc/apt/apt.conf.d/99atm-held
+    cp "$work/dpkg-status" /var/lib/dpkg/status
+    umount /var/cache/apt /var/lib/apt
+}
+
+hold_low_ids
 set_up
 for rows in password_row prompt_row every_time_row closed_row no_terminal_row test_script_row no_password_row \
-    groupmate_row others_leftovers_row root_row; do
+    groupmate_row others_leftovers_row quick_stop_row prompt_stop_row ticket_row ignored_interrupt_row \
+    install_row root_row; do
     before="$failures"
     "$rows"
     [ "$failures" -ne "$before" ] || echo "ok: $rows"
 done
 close_terminal
+[ "${#placeholders[@]}" -eq 0 ] || kill "${placeholders[@]}" 2>/dev/null
 [ "$failures" -eq 0 ]
