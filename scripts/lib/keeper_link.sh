@@ -188,7 +188,7 @@ stop_keeper() {
     done
     exec {KEEPER_OUT}<&-
     if [ -n "$ended" ]; then
-        wait "$KEEPER_PID" 2>/dev/null || true
+        await_end "$KEEPER_PID" 50 || true
     else
         log "the root process of the run has not ended within 20 seconds;" \
             "it ends once its step is done"

@@ -36,17 +36,25 @@ recorded_process() {
 # Ends the process recorded in the file $1 when it still runs the program $2, and removes the
 # record. SIGTERM, then after five seconds SIGKILL.
 stop_recorded() {
-    local file="$1" program="$2" pid tenths=50
+    local file="$1" program="$2" pid
     pid="$(recorded_process "$file" "$program")" || pid=""
     rm -f "$file"
     [ -n "$pid" ] || return 0
     kill -TERM "$pid" 2>/dev/null || return 0
-    while [ "$tenths" -gt 0 ] && ! process_ended "$pid"; do
+    await_end "$pid" 50 || kill -KILL "$pid" 2>/dev/null
+    return 0
+}
+
+# Waits up to $2 tenths of a second for process $1 to end; fails when it still runs. It is read in
+# /proc, never by the shell's wait, which a trap's own commands can leave waiting for a child
+# that they reaped.
+await_end() {
+    local pid="$1" tenths="$2"
+    while ! process_ended "$pid"; do
+        [ "$tenths" -gt 0 ] || return 1
         sleep 0.1
         tenths=$((tenths - 1))
     done
-    process_ended "$pid" || kill -KILL "$pid" 2>/dev/null
-    return 0
 }
 
 # Succeeds when process $1 has ended (gone, or a zombie its parent has yet to reap). Read by the
