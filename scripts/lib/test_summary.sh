@@ -48,10 +48,10 @@ note_package_skip() {
 }
 
 # The last line of a run whose tests passed: how many of them did not run (TEST_SKIPS), by reason,
-# the most first. Under CI, where a test that cannot run fails instead, as it always was.
+# the most first; "all tests passed" only when every test ran, under CI too.
 tests_outcome() {
     local count="${#TEST_SKIPS[@]}" noun=tests
-    if [ "$count" -eq 0 ] || [ "${CI:-}" = true ]; then
+    if [ "$count" -eq 0 ]; then
         echo "all tests passed"
         return
     fi

@@ -48,11 +48,6 @@ const std::string kBothReaders =
 constexpr const char* kListedOrigin = "http://127.0.0.1:39180";
 constexpr const char* kListedByName = "http://localhost:39180";
 
-bool UnderCi() {
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
-}
-
 // The card sequence of a page with the postal demo card; ListReaders is checked on its own.
 struct Exchange {
     std::string request;
@@ -103,7 +98,7 @@ protected:
             if (unavailable.empty()) {
                 continue;
             }
-            if (UnderCi()) {
+            if (card_rig::UnderCi()) {
                 FAIL() << unavailable;
             }
             GTEST_SKIP() << unavailable;

@@ -1,9 +1,11 @@
 // The card rig keeps its card link off the machine's network, and its /tmp off the machine's; a
-// test run as a user takes the rig's pcscd, root's, for one that runs.
+// test run as a user takes the rig's pcscd, root's, for one that runs; a test without its card
+// stack skips, and under CI fails.
 #include "support/CardRig.h"
 
 #include <gmock/gmock.h>
 #include <grp.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +23,8 @@
 #include "support/TemporaryFolder.h"
 
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::TestPartResult;
 
 namespace {
 
@@ -136,6 +141,69 @@ TEST(CardRigState, APcscdOfAnotherUserRunsAnEndedOneDoesNot) {
     }
     EXPECT_EQ(UnavailableFor(otherUsers), "") << "process " << otherUsers;
     EXPECT_EQ(UnavailableFor(EndedProcess()), "the rig's pcscd is not running");
+}
+
+// An environment variable set (or, with no value, unset) for the life of the object.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* const before = std::getenv(name)) {
+            before_ = before;
+        }
+        Set(value);
+    }
+    ~ScopedVariable() { Set(before_ ? before_->c_str() : nullptr); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    void Set(const char* value) const {
+        value != nullptr ? setenv(name_, value, 1) : unsetenv(name_);
+    }
+
+    const char* name_;
+    std::optional<std::string> before_;
+};
+
+// A card-stack fixture whose set-up a test runs by hand.
+class StackFixture : public card_rig::StackTest<> {
+public:
+    using StackTest::SetUp;
+
+private:
+    void TestBody() override {}
+};
+
+// In a rig whose state says there is no card stack, a card-stack test skips, saying why; under CI,
+// where a test that cannot run fails, it fails, saying why.
+TEST(CardRigState, ATestWithoutItsStackSkipsAndUnderCiFails) {
+    struct Case {
+        const char* ci;  // null: unset
+        TestPartResult::Type recorded;
+    };
+    const Case cases[] = {
+        {nullptr, TestPartResult::kSkip},
+        {"false", TestPartResult::kSkip},
+        {"true", TestPartResult::kFatalFailure},
+    };
+    const TemporaryFolder state;
+    std::ofstream(state.File("unavailable")) << "no pcscd for this test\n";
+    const ScopedVariable rig("ATM_CARD_RIG_DIR", state.Path().c_str());
+    for (const Case& c : cases) {
+        const ScopedVariable ci("CI", c.ci);
+        ::testing::TestPartResultArray results;
+        {
+            const ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                &results);
+            StackFixture().SetUp();
+        }
+        const std::string name = c.ci != nullptr ? std::string("CI=") + c.ci : "CI unset";
+        ASSERT_EQ(results.size(), 1) << name;
+        EXPECT_EQ(results.GetTestPartResult(0).type(), c.recorded) << name;
+        EXPECT_THAT(results.GetTestPartResult(0).message(), HasSubstr("no pcscd for this test"))
+            << name;
+    }
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ class CardSession : public card_rig::StackTest<::testing::TestWithParam<Transpor
 protected:
     void SetUp() override {
         StackTest::SetUp();
-        if (IsSkipped()) {
+        if (IsSkipped() || HasFatalFailure()) {
             return;
         }
         ASSERT_GT(server.Port(), 0);

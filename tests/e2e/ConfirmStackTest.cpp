@@ -10,6 +10,7 @@
 #include "reader/IfdReader.h"
 #include "session/ResultCodes.h"
 #include "support/CardRig.h"
+#include "support/CardStackTest.h"
 #include "support/CurlClient.h"
 #include "support/DevelopmentPeer.h"
 #include "support/ServerFixture.h"
@@ -23,10 +24,7 @@ using card_rig::kReader0;
 class ConfirmStack : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string unavailable = card_rig::Unavailable();
-        if (!unavailable.empty()) {
-            GTEST_SKIP() << unavailable;
-        }
+        CARD_RIG_NEEDS_STACK();
         card = std::make_unique<CardSimulator>(kReader0, "postal");
         ASSERT_TRUE(card->Inserted());
     }

@@ -110,7 +110,7 @@ class PlainStack : public card_rig::StackTest<::testing::TestWithParam<Transport
 protected:
     void SetUp() override {
         StackTest::SetUp();
-        if (IsSkipped()) {
+        if (IsSkipped() || HasFatalFailure()) {
             return;
         }
         ASSERT_GT(server.Port(), 0);

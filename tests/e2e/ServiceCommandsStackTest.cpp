@@ -89,7 +89,7 @@ class ServiceCommandsStack : public card_rig::StackTest<::testing::TestWithParam
 protected:
     void SetUp() override {
         StackTest::SetUp();
-        if (IsSkipped()) {
+        if (IsSkipped() || HasFatalFailure()) {
             return;
         }
         ASSERT_GT(server.Port(), 0);

@@ -135,7 +135,7 @@ class TransferCommandStack : public card_rig::StackTest<::testing::TestWithParam
 protected:
     void SetUp() override {
         StackTest::SetUp();
-        if (IsSkipped()) {
+        if (IsSkipped() || HasFatalFailure()) {
             return;
         }
         ASSERT_GT(server.Port(), 0);

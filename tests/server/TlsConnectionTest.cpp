@@ -10,8 +10,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,11 +30,30 @@ namespace {
 using namespace std::chrono_literals;
 using Transport = LoopbackStream::Transport;
 
-// The CPU time of this process, whose only busy thread is the server's while the test waits.
-std::chrono::nanoseconds ProcessCpuTime() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+// The time this process's threads have spent running or ready to run, from the scheduler's
+// account (/proc/self/task/*/schedstat: nanoseconds on the CPU, then waiting for it). A thread
+// that spins is ready all the while, however loaded the machine; one at rest is ready only for
+// its brief turns, however slowly the machine serves them. The test's own thread sleeps while it
+// is measured.
+std::chrono::nanoseconds ReadyTime() {
+    std::chrono::nanoseconds total{0};
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        long long running = 0;
+        long long waiting = 0;
+        if (schedstat >> running >> waiting) {
+            total += std::chrono::nanoseconds(running + waiting);
+        }
+    }
+    return total;
+}
+
+// Sleeps for 2 s and gives how many milliseconds of it this process's threads were ready: the
+// server at rest is ready for far less than half of it.
+long long ReadyMsOfTwoSeconds() {
+    const auto before = ReadyTime();
+    std::this_thread::sleep_for(2s);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(ReadyTime() - before).count();
 }
 
 std::size_t OpenFiles() {
@@ -302,9 +321,7 @@ TEST_P(EndedConnections, HoldNothingOfTheServer) {
     }
     EXPECT_TRUE(OpenFilesBackTo(openBefore + held.size(), ended + 5s))
         << OpenFiles() << " open, " << openBefore << " before and " << held.size() << " held";
-    const auto cpuBefore = ProcessCpuTime();
-    std::this_thread::sleep_for(2s);
-    EXPECT_LT(ProcessCpuTime() - cpuBefore, 100ms);
+    EXPECT_LT(ReadyMsOfTwoSeconds(), 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, EndedConnections, ::testing::ValuesIn(EndingCases()),
@@ -315,11 +332,13 @@ INSTANTIATE_TEST_SUITE_P(Paths, EndedConnections, ::testing::ValuesIn(EndingCase
 
 // A reply that its peer does not take holds the connection, and its header table, no longer than
 // the keep-alive idle time. A WebSocket refused behind such a reply is gone within the header
-// time-out, although its close cannot be written.
+// time-out, although its close cannot be written. Each client sends its request once the reply
+// before it is stuck: a body's deadline then covers that body alone, not the server reading
+// sixteen at once.
 TEST_F(TlsConnections, RepliesTheirPeerDoesNotTakeHoldTheServerBriefly) {
-    // An unknown word is answered with itself: a reply of over 1 MB, which the server's socket
-    // cannot take whole once its buffer is small.
-    const std::string word(1'000'000, 'A');
+    // An unknown word is answered with itself: a reply of 512 kB, about twice what the server's
+    // socket, once its buffer is small, and the client's, which reads nothing, take together.
+    const std::string word(512 * 1024, 'A');
     struct Case {
         const char* name;
         std::string upgrade;
@@ -345,10 +364,8 @@ TEST_F(TlsConnections, RepliesTheirPeerDoesNotTakeHoldTheServerBriefly) {
             const int small = 65536;
             setsockopt(serverEnd, SOL_SOCKET, SO_SNDBUF, &small, sizeof(small));
             ASSERT_TRUE(held.back()->Send(c.first)) << c.name;
-        }
-        for (const auto& stream : held) {
-            ASSERT_TRUE(ReplyBegun(*stream, 30s)) << c.name;
-            ASSERT_TRUE(c.next.empty() || stream->Send(c.next)) << c.name;
+            ASSERT_TRUE(ReplyBegun(*held.back(), 30s)) << c.name;
+            ASSERT_TRUE(c.next.empty() || held.back()->Send(c.next)) << c.name;
         }
         // The bound runs from the last reply's start, or from the refusal.
         const auto given = std::chrono::steady_clock::now() + c.bound;
@@ -357,9 +374,7 @@ TEST_F(TlsConnections, RepliesTheirPeerDoesNotTakeHoldTheServerBriefly) {
         EXPECT_TRUE(OpenFilesBackTo(openBefore + held.size(), given + 3s))
             << c.name << ": " << OpenFiles() << " open, " << openBefore << " before and "
             << held.size() << " held";
-        const auto cpuBefore = ProcessCpuTime();
-        std::this_thread::sleep_for(2s);
-        EXPECT_LT(ProcessCpuTime() - cpuBefore, 100ms) << c.name;
+        EXPECT_LT(ReadyMsOfTwoSeconds(), 1000) << c.name;
     }
 }
 
@@ -410,9 +425,7 @@ TEST_F(TlsConnections, ClosedAtOnceLeaveNothingBehind) {
         }
         EXPECT_TRUE(OpenFilesBackTo(openBefore, 3s))
             << c.name << ": " << OpenFiles() << " open, " << openBefore << " before";
-        const auto cpuBefore = ProcessCpuTime();
-        std::this_thread::sleep_for(2s);
-        EXPECT_LT(ProcessCpuTime() - cpuBefore, 100ms) << c.name;
+        EXPECT_LT(ReadyMsOfTwoSeconds(), 1000) << c.name;
         EXPECT_TRUE(EchoAnswered(LoopbackStream::kDefaultTimeout)) << c.name;
     }
 }

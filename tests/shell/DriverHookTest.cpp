@@ -11,6 +11,7 @@
 
 #include "support/ApplicationScript.h"
 #include "support/CardRig.h"
+#include "support/CardStackTest.h"
 #include "support/CurlClient.h"
 #include "support/DevelopmentPeer.h"
 #include "support/DriveTool.h"
@@ -134,10 +135,7 @@ TEST_F(DriverHook, AFrequentAccountListConfirmedAnswersItSealed) {
 }
 
 TEST_F(DriverHook, AnApplicationCancelledInItsPasswordDialogAnswers8990) {
-    const std::string unavailable = card_rig::Unavailable();
-    if (!unavailable.empty()) {
-        GTEST_SKIP() << unavailable;
-    }
+    CARD_RIG_NEEDS_STACK();
     card_rig::CardSimulator card(card_rig::kReader0, "postal");
     ASSERT_TRUE(card.Inserted());
     application_script::RequestValues values;
@@ -153,10 +151,7 @@ TEST_F(DriverHook, AnApplicationCancelledInItsPasswordDialogAnswers8990) {
 class DriverHookWithCard : public DriverHook {
 protected:
     void SetUp() override {
-        const std::string unavailable = card_rig::Unavailable();
-        if (!unavailable.empty()) {
-            GTEST_SKIP() << unavailable;
-        }
+        CARD_RIG_NEEDS_STACK();
         card = std::make_unique<card_rig::CardSimulator>(card_rig::kReader0, "postal",
                                                          std::vector<std::string>{}, false, kPin);
         ASSERT_TRUE(card->Inserted());

@@ -11,12 +11,14 @@
 #include <future>
 #include <memory>
 #include <set>
+#include <stop_token>
 #include <string>
 #include <thread>
 
 #include "driver/DriverHook.h"
 #include "postal/PassbookTransferDialog.h"
 #include "qt/GuiApplication.h"
+#include "qt/HostProbe.h"
 #include "qt/QtWindowHost.h"
 #include "resources/templates/TransferInputIds.h"
 #include "support/CertificateFolder.h"
@@ -58,8 +60,25 @@ DesktopEnvironment* const kEnvironment = [] {
     return environment;
 }();
 
-bool SpinUntil(const std::function<bool()>& condition) {
-    return kEnvironment->application->ProcessEventsUntil(condition, std::chrono::seconds(30));
+// How long the test waits for what the machine does at its own pace (a dialog opening, the tool
+// starting), however loaded: a wait that runs out is a fault, not a slow machine.
+constexpr std::chrono::seconds kPatience{60};
+
+// Handles the GUI's events until the condition holds, waiting for them rather than polling; false
+// when it still fails after the patience. A ticker wakes the loop to look at the clock.
+bool HandleEventsUntil(const std::function<bool()>& condition,
+                       std::chrono::seconds patience = kPatience) {
+    platform::GuiApplication& gui = *kEnvironment->application;
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    const std::jthread ticker([&gui](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            gui.WakeUp();
+        }
+    });
+    gui.ProcessEventsUntil(
+        [&] { return condition() || std::chrono::steady_clock::now() >= deadline; });
+    return condition();
 }
 
 class DriverKeypad : public ::testing::Test {
@@ -72,18 +91,44 @@ protected:
         form.readerType = "1";
         dialog.SetData(&form, {}, {});
     }
+    // A test that failed before its dialog ended closes the dialog, as its user would, so that
+    // the dialog's thread ends and can be joined.
     void TearDown() override {
-        if (runner_.joinable()) {
-            runner_.join();
+        if (!runner_.joinable()) {
+            return;
         }
+        platform::HostProbe probe(host);
+        const bool ended = HandleEventsUntil([&] {
+            if (const platform::WindowId shown = probe.FindShown(194); shown != 0) {
+                probe.Close(shown);
+            }
+            return done_.load();
+        });
+        if (!ended) {
+            std::fputs("the dialog did not end: its thread cannot be joined\n", stderr);
+            std::abort();
+        }
+        runner_.join();
     }
 
-    // tools/drive run as a person runs it, the GUI's events handled while it works.
+    // tools/drive run as a person runs it, the GUI's events handled while it works. The tool ends
+    // by itself once the GUI has served it: each command answers at once or after the seconds it
+    // waits. Only a fault keeps it longer than the patience; the wait goes on then (the GUI must
+    // serve the tool for it to end), until the test's time-out.
     Driven Drive(const std::string& arguments) const {
-        auto run = std::async(std::launch::async,
-                              [this, arguments] { return RunDrive(socket, arguments); });
-        EXPECT_TRUE(SpinUntil(
-            [&] { return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        auto run = std::async(std::launch::async, [this, arguments] {
+            Driven driven = RunDrive(socket, arguments);
+            kEnvironment->application->WakeUp();
+            return driven;
+        });
+        const auto ended = [&] {
+            return run.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        };
+        if (!HandleEventsUntil(ended)) {
+            ADD_FAILURE() << "drive " << arguments << " has not ended after " << kPatience.count()
+                          << " s";
+            kEnvironment->application->ProcessEventsUntil(ended);
+        }
         return run.get();
     }
 
@@ -91,11 +136,16 @@ protected:
         runner_ = std::thread([this] {
             result_ = dialog.DoModal();
             done_ = true;
+            kEnvironment->application->WakeUp();
         });
     }
 
+    // The dialog's result once it has ended; 0 when it has not (TearDown closes it then).
     INT_PTR Result() {
-        EXPECT_TRUE(SpinUntil([this] { return done_.load(); }));
+        if (!HandleEventsUntil([this] { return done_.load(); })) {
+            ADD_FAILURE() << "the dialog has not ended";
+            return 0;
+        }
         runner_.join();
         return result_;
     }
@@ -116,7 +166,7 @@ private:
 
 TEST_F(DriverKeypad, TypesOnTheScreenKeypadAndReadsTheVerificationCode) {
     Open();
-    ASSERT_EQ(Drive("wait 194 20").status, 0);
+    ASSERT_EQ(Drive("wait 194 " + std::to_string(kPatience.count())).status, 0);
 
     const Driven code = Drive("code 194 " + std::to_string(kVerifyCodeImage));
     ASSERT_EQ(code.status, 0) << code.output;

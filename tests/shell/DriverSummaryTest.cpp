@@ -28,7 +28,7 @@ class DriverSummary : public card_rig::StackTest<> {
 protected:
     void SetUp() override {
         StackTest::SetUp();
-        if (IsSkipped()) {
+        if (IsSkipped() || HasFatalFailure()) {
             return;
         }
         card = std::make_unique<card_rig::CardSimulator>(card_rig::kReader0, "postal");
@@ -45,13 +45,15 @@ protected:
         ASSERT_GT(port, 0) << service->Output();
     }
 
-    std::string Post(const std::string& request) const {
+    std::string Post(const std::string& request, long timeoutMs = 5000) const {
         CurlClient client(RunningServer::CaFile());
-        return client.Post(Url(), request).body;
+        return client.Send("POST", Url(), request, {}, timeoutMs).body;
     }
 
+    // A request answered once its dialog has been worked with tools/drive, at the pace of the
+    // machine and the tool: its client waits a minute.
     std::future<std::string> PostLater(const std::string& request) const {
-        return std::async(std::launch::async, [this, request] { return Post(request); });
+        return std::async(std::launch::async, [this, request] { return Post(request, 60000); });
     }
 
     std::string Url() const { return "https://127.0.0.1:" + std::to_string(port) + "/"; }

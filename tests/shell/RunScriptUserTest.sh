@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/run as the users of a Debian desktop other than the test's own, each in a terminal of
 # its own (tmux), typing as a person types. The users are made in a private mount namespace over
-# overlays of /etc, dpkg's database and the checkout's build folder (chowned there to the user),
+# overlays of /etc, dpkg's database and the checkout's build folder (its default build over a copy
+# of itself as it was at the start, which builds beside do not change; chowned there to the user),
 # so that the machine's own stay as they are. The rig (tests/support/rig-run.sh --bare) gives the
 # test a network, /run/pcscd, /tmp and process namespace of its own. Rows:
 # - a user whose sudo asks a password, with the vpcd entry where the package installs it: one
@@ -68,18 +69,37 @@ socket="$session/tmux.sock"
 password="$(od -An -N12 -tx1 /dev/urandom | tr -d ' \n')"
 state="$root/build/run"
 
-# Lays a fresh overlay over the folder $1, its changes in the test's folder; $2 more options.
+# Lays a fresh overlay over the folder $1, its changes in the test's folder; $2 more options; $3
+# the folder it shows, by default $1.
 overlay() {
     local folder="$1" layer="$work/layers${1//\//_}"
     mkdir -p "$layer/upper" "$layer/work"
     mount -t overlay overlay \
-        -o "lowerdir=$folder,upperdir=$layer/upper,workdir=$layer/work${2:+,$2}" "$folder" ||
+        -o "lowerdir=${3:-$folder},upperdir=$layer/upper,workdir=$layer/work${2:+,$2}" "$folder" ||
         set_up_failed "no overlay over $folder"
+}
+
+# The default build as it is at the start, beside it on the checkout's file system: its folders
+# copied, its files linked. Other tests build in the checkout meanwhile (scripts/run does), and an
+# overlay whose lower folder changes shows a file made there, its owner's, to the user, and goes on
+# showing it once it is gone: the user's build could not write it. The copy is reached through the
+# build folder as it is without the overlays (real_build); its folders are the build folder's
+# owner's, so that one left by a killed test is theirs to remove.
+freeze_default_build() {
+    exec {real_build}<"$root/build"
+    frozen="$(mktemp -d "$root/build/.run-script-users.XXXXXX")" ||
+        set_up_failed "no folder beside build/default"
+    trap 'rm -rf "/proc/self/fd/$real_build/${frozen##*/}"' EXIT
+    # A file that a build beside removes meanwhile is left out.
+    cp -al "$root/build/default/." "$frozen/" 2>/dev/null
+    [ -f "$frozen/CMakeCache.txt" ] || set_up_failed "no copy of build/default"
+    find "$frozen" -type d -exec chown --reference="$root/build" {} +
 }
 
 # The machine as the user's: the user and its sudo, the checkout open to it, a build of its own.
 set_up() {
     local folder
+    freeze_default_build
     overlay /etc
     overlay /var/lib/dpkg
     for folder in /run/sudo /var/lib/sudo; do
@@ -102,13 +122,15 @@ set_up() {
         chmod o+x "$folder"
     done
     overlay "$root/build" metacopy=on
+    overlay "$root/build/default" metacopy=on "/proc/self/fd/$real_build/${frozen##*/}"
     # The service's certificate set of the overlay's own: one that a run as root makes beside
     # would be root's, and the user's service could not read its key.
     ATM_PRIVATE_KEY_PASSWORD="$(settings_key_password "$root/build/default")" \
         "$root/scripts/lib/dev-certs.sh" "$root/build/default/service" >/dev/null 2>&1 ||
         set_up_failed "no certificate set"
     chown -R "$uid:$gid" "$root/build/default"
-    mount -t tmpfs -o "mode=0755,uid=$uid,gid=$gid" tmpfs "$state" || set_up_failed "no $state"
+    mkdir -p "$state" && mount -t tmpfs -o "mode=0755,uid=$uid,gid=$gid" tmpfs "$state" ||
+        set_up_failed "no $state"
     printf 'set -g history-limit 100000\n' >"$work/tmux.conf"
 }
 

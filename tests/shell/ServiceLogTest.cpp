@@ -23,6 +23,7 @@ using ::testing::MatchesRegex;
 
 namespace {
 
+using namespace std::chrono_literals;
 using std::chrono::seconds;
 using std::chrono::steady_clock;
 
@@ -69,8 +70,16 @@ protected:
 
     std::string Url() const { return "https://127.0.0.1:" + std::to_string(port) + "/"; }
 
-    // Runs `flood` on four threads at once; what the service wrote meanwhile.
-    std::string Flooded(const std::function<void()>& flood) const {
+    // What the service wrote during a flood, and what it may write in that time: the bound of a
+    // minute for each minute, or part of one, that the flood took, however slowly the machine
+    // served it.
+    struct Flood {
+        std::string written;
+        std::size_t allowed = 0;
+    };
+
+    // Runs `flood` on four threads at once.
+    Flood Flooded(const std::function<void()>& flood) const {
         const std::size_t before = service->Output().size();
         const auto started = steady_clock::now();
         std::vector<std::future<void>> threads;
@@ -81,8 +90,10 @@ protected:
             thread.get();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the last lines
-        EXPECT_LT(steady_clock::now() - started, seconds(50)) << "a flood within a minute";
-        return service->Output().substr(before);
+        const auto minutes =
+            std::chrono::duration_cast<std::chrono::minutes>(steady_clock::now() - started) + 1min;
+        return {service->Output().substr(before),
+                kBoundOfAMinute * static_cast<std::size_t>(minutes.count())};
     }
 
     // The README's sequence of card commands, each with a connection of its own, as curl sends
@@ -129,14 +140,14 @@ TEST_F(ServiceLog, AFloodStaysWithinTheBoundAndALaterCardSequenceIsLoggedWhole) 
     const std::vector<std::string> whole = ParserAndNoticeLines(fresh);
     ASSERT_GT(whole.size(), 1000u);
 
-    const std::string flood = Flooded([this] {
+    const Flood flood = Flooded([this] {
         CurlClient client(RunningServer::CaFile());  // one kept-alive connection
         for (int n = 0; n < 500; ++n) {
             ASSERT_EQ(client.Post(Url(), "Echo_Echo").body, "XHR_ECHO_OK");
         }
     });
-    EXPECT_LE(flood.size(), kBoundOfAMinute);
-    EXPECT_GT(flood.size(), kBoundOfAMinute / 8) << "it took the burst";
+    EXPECT_LE(flood.written.size(), flood.allowed);
+    EXPECT_GT(flood.written.size(), kBoundOfAMinute / 8) << "it took the burst";
 
     std::this_thread::sleep_for(seconds(60));  // a quiet minute
     const auto [laterReplies, later] = CardSequence();
@@ -158,7 +169,7 @@ TEST_F(ServiceLog, WebSocketHandshakeDumpsStayWithinTheBound) {
         headers += std::string(name) + ": " + std::string(250, 'h') + "\r\n";
     }
     const std::string handshake = WebSocketUpgrade("Host: 127.0.0.1\r\n" + headers);
-    const std::string flood = Flooded([&] {
+    const Flood flood = Flooded([&] {
         for (int n = 0; n < 250; ++n) {
             auto stream = LoopbackStream::Connect(port, LoopbackStream::Transport::Plain);
             std::string head;
@@ -166,9 +177,10 @@ TEST_F(ServiceLog, WebSocketHandshakeDumpsStayWithinTheBound) {
             ASSERT_TRUE(head.starts_with("HTTP/1.1 101")) << head;
         }
     });
-    EXPECT_LE(flood.size(), kBoundOfAMinute);
-    EXPECT_GT(flood.size(), kBoundOfAMinute / 8) << "it took the burst";
-    EXPECT_NE(flood.find("\n    user-agent: = " + std::string(250, 'h') + "\n"), std::string::npos);
+    EXPECT_LE(flood.written.size(), flood.allowed);
+    EXPECT_GT(flood.written.size(), kBoundOfAMinute / 8) << "it took the burst";
+    EXPECT_NE(flood.written.find("\n    user-agent: = " + std::string(250, 'h') + "\n"),
+              std::string::npos);
 }
 
 }  // namespace

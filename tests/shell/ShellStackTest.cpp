@@ -79,7 +79,7 @@ class StopWithAnOpenPrompt : public card_rig::StackTest<> {
 protected:
     void SetUp() override {
         StackTest::SetUp();
-        if (IsSkipped()) {
+        if (IsSkipped() || HasFatalFailure()) {
             return;
         }
         card = std::make_unique<card_rig::CardSimulator>(card_rig::kReader0, "postal");

@@ -3,7 +3,7 @@
 # project of the test's own (gtest skips with a message, one without, one over two lines, a reason
 # with XML's special characters, the same reason in two tests' own temporary folders, a script
 # that skips with the skip return code; a passing test and a passing script that print "skipped:"
-# lines), and the package test's log with and without its skip line.
+# lines), and the package test's log with and without its skip line; under CI alike.
 # Usage: SkipSummaryTest.sh SOURCE_TREE CMAKE CTEST
 set -uo pipefail
 root="$1"
@@ -82,7 +82,8 @@ rows=(
     "|results.xml package-ran.log|8 tests skipped: $ctest_reasons; $passed"
     "|package-skipped.log|1 test skipped: $package_reason; $passed"
     "|package-ran.log|all tests passed"
-    "true|results.xml package-skipped.log|all tests passed"
+    "true|results.xml package-skipped.log|9 tests skipped: $ctest_reasons; $package_reason; $passed"
+    "true|package-ran.log|all tests passed"
 )
 for row in "${rows[@]}"; do
     IFS='|' read -r ci noted expected <<<"$row"

@@ -67,6 +67,11 @@ std::string Unavailable() {
     return {};
 }
 
+bool UnderCi() {
+    const char* const ci = std::getenv("CI");
+    return ci != nullptr && std::string(ci) == "true";
+}
+
 bool WaitForCard(const VirtualReader& reader, bool present, std::chrono::milliseconds patience) {
     platform::PcscLite pcsc;
     platform::PcscContext context = 0;

@@ -24,6 +24,10 @@ inline constexpr VirtualReader kReader1{"ATM Virtual Reader 00 01", 35964};
 // Empty when the rig's pcscd serves; otherwise why not, for GTEST_SKIP.
 std::string Unavailable();
 
+// Whether the tests run under CI (CI=true), where a test that cannot get what it needs fails
+// instead of skipping.
+bool UnderCi();
+
 // The network the test was started from, which the rig's network (this process's) must not be,
 // as a namespace link ("net:[4026531840]"); empty outside a rig.
 std::string MachineNetwork();

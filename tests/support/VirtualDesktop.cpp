@@ -201,7 +201,8 @@ VirtualDesktop::VirtualDesktop(bool trayHost) {
                                  "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
         options);
     close(ready[1]);
-    const std::string number = ReadDisplayNumber(ready[0], std::chrono::seconds(20));
+    // The machine's pace, however loaded: only a server that does not start runs out of it.
+    const std::string number = ReadDisplayNumber(ready[0], std::chrono::seconds(60));
     close(ready[0]);
     if (!server_->Started() || number.empty()) {
         problem_ = "Xvfb did not start (package xvfb)";

@@ -11,6 +11,7 @@
 #include "cardsim/FinancialCard.h"
 #include "session/TransactionForm.h"
 #include "support/CardRig.h"
+#include "support/CardStackTest.h"
 #include "support/DevelopmentPeer.h"
 #include "support/HexBytes.h"
 #include "support/TemporaryFolder.h"
@@ -64,11 +65,7 @@ ToolRun Tool(const std::vector<std::string>& arguments, const std::string& input
 
 class TransactStack : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (const std::string why = card_rig::Unavailable(); !why.empty()) {
-            GTEST_SKIP() << why;
-        }
-    }
+    void SetUp() override { CARD_RIG_NEEDS_STACK(); }
 
     // transact on the first virtual reader, its debug output kept in a file.
     ToolRun Transact(const std::string& operation, const std::map<std::string, std::string>& fields,

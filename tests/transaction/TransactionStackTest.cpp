@@ -7,6 +7,7 @@
 
 #include "reader/IfdReader.h"
 #include "support/CardRig.h"
+#include "support/CardStackTest.h"
 #include "transaction/Transaction.h"
 #include "window/HeadlessHost.h"
 
@@ -15,15 +16,7 @@ namespace {
 using card_rig::CardSimulator;
 using card_rig::kReader0;
 
-class TransactionStack : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const std::string unavailable = card_rig::Unavailable();
-        if (!unavailable.empty()) {
-            GTEST_SKIP() << unavailable;
-        }
-    }
-};
+class TransactionStack : public card_rig::StackTest<> {};
 
 TEST_F(TransactionStack, OlmarReinsertChecksTheCardPutBack) {
     const struct {

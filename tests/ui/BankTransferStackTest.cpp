@@ -13,6 +13,7 @@
 #include "resources/templates/TransferInputIds.h"
 #include "session/ATMUtility.h"
 #include "support/CardRig.h"
+#include "support/CardStackTest.h"
 #include "support/QtTestApplication.h"
 #include "window/HeadlessHost.h"
 
@@ -49,10 +50,7 @@ void Fill(Window& window, const TransferInputDialog& dialog, std::string_view pi
 class BankTransferStack : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string unavailable = card_rig::Unavailable();
-        if (!unavailable.empty()) {
-            GTEST_SKIP() << unavailable;
-        }
+        CARD_RIG_NEEDS_STACK();
         ASSERT_TRUE(card.Inserted());
         ASSERT_EQ(IFD_ConnectCard(ifd, kReader0.name), 0);
         // What the command reads from the card before it opens the dialog.

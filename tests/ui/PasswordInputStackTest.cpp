@@ -10,6 +10,7 @@
 #include "resources/templates/PasswordInputIds.h"
 #include "services/ServicePasswordDialogs.h"
 #include "support/CardRig.h"
+#include "support/CardStackTest.h"
 #include "support/QtTestApplication.h"
 #include "window/HeadlessHost.h"
 
@@ -50,10 +51,7 @@ void Fill(Window& window, const PasswordInputDialog& dialog, std::string_view pi
 class PasswordInputStack : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string unavailable = card_rig::Unavailable();
-        if (!unavailable.empty()) {
-            GTEST_SKIP() << unavailable;
-        }
+        CARD_RIG_NEEDS_STACK();
         ASSERT_TRUE(card.Inserted());
         ASSERT_EQ(IFD_ConnectCard(ifd, kReader0.name), 0);
         form.readerType = "1";

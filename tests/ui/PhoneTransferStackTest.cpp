@@ -11,6 +11,7 @@
 #include "reader/IfdReader.h"
 #include "resources/templates/TransferInputIds.h"
 #include "support/CardRig.h"
+#include "support/CardStackTest.h"
 #include "support/QtTestApplication.h"
 #include "window/HeadlessHost.h"
 
@@ -48,10 +49,7 @@ void Fill(Window& window, const TransferInputDialog& dialog, std::string_view pi
 class PhoneTransferStack : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string unavailable = card_rig::Unavailable();
-        if (!unavailable.empty()) {
-            GTEST_SKIP() << unavailable;
-        }
+        CARD_RIG_NEEDS_STACK();
         ASSERT_TRUE(card.Inserted());
         ASSERT_EQ(IFD_ConnectCard(ifd, kReader0.name), 0);
         form.IssuerAccount = "0000012345678908";

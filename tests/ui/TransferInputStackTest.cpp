@@ -49,7 +49,7 @@ class TransferInputStack : public card_rig::StackTest<> {
 protected:
     void SetUp() override {
         StackTest::SetUp();
-        if (IsSkipped()) {
+        if (IsSkipped() || HasFatalFailure()) {
             return;
         }
         ASSERT_TRUE(card.Inserted());
