@@ -29,7 +29,8 @@ recorded_process() {
     [[ "$pid" =~ ^[0-9]+$ ]] || return 1
     now="$(process_start_time "$pid")" || return 1
     [ -z "$start" ] || [ "$start" = "$now" ] || return 1
-    tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | grep -qE -- "(^|/)$program\$" || return 1
+    # It may have ended since: a failed redirection complains on the error output, silenced too.
+    { tr '\0' '\n' <"/proc/$pid/cmdline"; } 2>/dev/null | grep -qE -- "(^|/)$program\$" || return 1
     echo "$pid"
 }
 

@@ -30,7 +30,7 @@ is_own_service() {
     uid="$(awk '$1 == "Uid:" { print $2 }' "/proc/$pid/status" 2>/dev/null)"
     [ "$uid" = "$(id -u)" ] || return 1
     program="$(readlink "/proc/$pid/exe" 2>/dev/null)" ||
-        IFS= read -r -d '' program <"/proc/$pid/cmdline" 2>/dev/null || return 1
+        { IFS= read -r -d '' program <"/proc/$pid/cmdline"; } 2>/dev/null || return 1
     program="${program% (deleted)}"
     [ "${program##*/}" = atm-companion ]
 }

@@ -239,7 +239,7 @@ check_desktop() {
         >"$work/screenshot.log" 2>&1 || fail "the user's screenshot failed: $(cat "$work/screenshot.log")"
     # Another user's, with a folder it may write to: the authorization file is the user's alone.
     local other="$work/other"
-    mkdir -m 0777 "$other" && chmod 0711 "$work"
+    mkdir -p -m 0777 "$other" && chmod 0711 "$work"
     # It ends with 1 and a line of its own.
     local status
     card_rig_root env DISPLAY="$display" XAUTHORITY="$authorization" \
