@@ -92,7 +92,9 @@ other_rows() {
     card_rig_root chown "$other:$other" "$work/other"
     for row in "an ended process" "the holder"; do
         chmod 0755 "$state"
-        rm -f "$state/run.lock" "$work/other/pid"
+        rm -f "$state/run.lock"
+        # The other user's, in its folder: not the user's to remove.
+        card_rig_root rm -f "$work/other/pid"
         (umask 0022 && echo "$ended" >"$state/run.lock")
         card_rig_root setpriv --reuid="$other" --regid="$other" --clear-groups -- bash -c \
             'exec {lock}<"$1" && flock -n "$lock" && echo "$$" >"$2" && exec sleep 300' holder \
