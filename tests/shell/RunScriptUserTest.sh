@@ -220,13 +220,14 @@ serving() {
 # The demo card's rig of the run that serves.
 rig_folder() { dirname "$(readlink "$state/card.ctl")"; }
 
-# Nothing of a run is left: no program it starts runs (the test's processes are the rig's only
-# others) and the rig's folder $1 is gone.
+# Nothing of a run is left: neither its script (which holds the run's lock to its last line)
+# nor a program it starts runs (the test's processes are the rig's only others), and the rig's
+# folder $1 is gone.
 check_nothing_left() {
     local folder="$1" left
+    local run='scripts/run|atm-companion|Xvfb|trayer|pcscd|cardsim|keeper.sh|sudo|unshare'
     for _ in $(seq 150); do
-        left="$(pgrep -a -f 'atm-companion|Xvfb|trayer|pcscd|cardsim|keeper.sh|sudo|unshare' |
-            grep -v -e "$0" -e "tmux" -e "pgrep")"
+        left="$(pgrep -a -f "$run" | grep -v -e "$0" -e "tmux" -e "pgrep")"
         [ -n "$left" ] || [ -e "$folder" ] || return 0
         sleep 0.1
     done
