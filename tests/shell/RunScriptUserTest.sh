@@ -150,7 +150,14 @@ open_terminal() {
         set_up_failed "no terminal"
 }
 
-close_terminal() { terminal kill-server 2>/dev/null; }
+# Ends the terminal's server and waits until it has ended: a new terminal opened on the socket
+# meanwhile would reach the old server on its way out.
+close_terminal() {
+    local server
+    server="$(terminal display-message -p '#{pid}' 2>/dev/null)" || return 0
+    terminal kill-server 2>/dev/null
+    await_end "$server" 100 || echo "the terminal's server $server did not end"
+}
 
 screen() { terminal capture-pane -p -J -S - -t desk 2>/dev/null; }
 
