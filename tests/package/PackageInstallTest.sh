@@ -136,11 +136,12 @@ as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" >"$work/
     { cat "$work/apt.log"; fail "apt-get install failed"; exit 1; }
 version="$(dpkg-query -W -f='${Version}' "$name")"
 
-# The deployment's three certificate files beside the installed service.
+# The deployment's three certificate files beside the installed service, its key readable by the
+# group of the user who runs the service (this test's), as a deployment gives it.
 ATM_PRIVATE_KEY_PASSWORD="$password" "$ROOT/scripts/lib/dev-certs.sh" "$work/certs"
 placed=yes
 as_root install -m 644 "$work/certs/cacert.pem" "$work/certs/cert.pem" "$folder/"
-as_root install -m 600 "$work/certs/prikey.pem" "$folder/"
+as_root install -m 640 -g "$(id -g)" "$work/certs/prikey.pem" "$folder/"
 
 start_virtual_desktop "$work/desktop" >/dev/null 2>&1 || { fail "no virtual desktop"; exit 1; }
 mkdir -p "$work/session"
